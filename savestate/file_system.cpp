@@ -1,0 +1,236 @@
+#include "file_system.h"
+
+#include <cerrno>
+#include <string>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace varnok {
+
+namespace {
+
+class StateFileCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "varnok state file"; }
+  std::string message(int condition) const override {
+    switch (static_cast<StateFileErrc>(condition)) {
+      case StateFileErrc::NotRegularFile:
+        return "it is not a regular file (a folder, a pipe or a device)";
+      case StateFileErrc::FileTooShort:
+        return "the file is too short to hold the party";
+      case StateFileErrc::NotReadFromThisFile:
+        return "the party in the editor was not read from this file; load it first";
+      case StateFileErrc::ChangedOnDisk:
+        return "the party in the file was changed by another program since it was loaded";
+    }
+    return "unknown error";
+  }
+};
+
+#ifdef _WIN32
+
+std::error_code lastError() {
+  return {static_cast<int>(GetLastError()), std::system_category()};
+}
+
+class WindowsFile final : public OpenFile {
+ public:
+  explicit WindowsFile(HANDLE handle) : m_handle(handle) {}
+  ~WindowsFile() override {
+    if (m_handle != INVALID_HANDLE_VALUE) CloseHandle(m_handle);
+  }
+
+  std::error_code size(std::uint64_t& bytes) override {
+    LARGE_INTEGER length{};
+    if (!GetFileSizeEx(m_handle, &length)) return lastError();
+    bytes = static_cast<std::uint64_t>(length.QuadPart);
+    return {};
+  }
+
+  std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                         std::size_t& bytesRead) override {
+    bytesRead = 0;
+    while (bytesRead < buffer.size()) {
+      OVERLAPPED at{};
+      const std::uint64_t position = offset + bytesRead;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD got = 0;
+      if (!ReadFile(m_handle, buffer.data() + bytesRead,
+                    static_cast<DWORD>(buffer.size() - bytesRead), &got, &at)) {
+        if (GetLastError() == ERROR_HANDLE_EOF) break;
+        return lastError();
+      }
+      if (got == 0) break;
+      bytesRead += got;
+    }
+    return {};
+  }
+
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      OVERLAPPED at{};
+      const std::uint64_t position = offset + written;
+      at.Offset = static_cast<DWORD>(position);
+      at.OffsetHigh = static_cast<DWORD>(position >> 32);
+      DWORD put = 0;
+      if (!WriteFile(m_handle, data.data() + written, static_cast<DWORD>(data.size() - written),
+                     &put, &at))
+        return lastError();
+      written += put;
+    }
+    return {};
+  }
+
+  std::error_code flush() override {
+    if (!FlushFileBuffers(m_handle)) return lastError();
+    return {};
+  }
+
+  std::error_code close() override {
+    const HANDLE handle = m_handle;
+    m_handle = INVALID_HANDLE_VALUE;
+    if (!CloseHandle(handle)) return lastError();
+    return {};
+  }
+
+ private:
+  HANDLE m_handle;
+};
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    const DWORD access = mode == OpenMode::Read ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+    // OPEN_EXISTING never creates; a pipe or device is refused below before any read or write.
+    HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    auto opened = std::make_unique<WindowsFile>(handle);
+    if (GetFileType(handle) != FILE_TYPE_DISK) return StateFileErrc::NotRegularFile;
+    file = std::move(opened);
+    return {};
+  }
+};
+
+#else
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class PosixFile final : public OpenFile {
+ public:
+  explicit PosixFile(int fd) : m_fd(fd) {}
+  ~PosixFile() override {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  std::error_code size(std::uint64_t& bytes) override {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return lastError();
+    bytes = static_cast<std::uint64_t>(info.st_size);
+    return {};
+  }
+
+  std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                         std::size_t& bytesRead) override {
+    bytesRead = 0;
+    while (bytesRead < buffer.size()) {
+      const ssize_t got = ::pread(m_fd, buffer.data() + bytesRead, buffer.size() - bytesRead,
+                                  static_cast<off_t>(offset + bytesRead));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return lastError();
+      }
+      if (got == 0) break;
+      bytesRead += static_cast<std::size_t>(got);
+    }
+    return {};
+  }
+
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::size_t written = 0;
+    while (written < data.size()) {
+      const ssize_t put = ::pwrite(m_fd, data.data() + written, data.size() - written,
+                                   static_cast<off_t>(offset + written));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return lastError();
+      }
+      written += static_cast<std::size_t>(put);
+    }
+    return {};
+  }
+
+  std::error_code flush() override {
+    if (::fsync(m_fd) != 0) return lastError();
+    return {};
+  }
+
+  std::error_code close() override {
+    const int fd = m_fd;
+    m_fd = -1;
+    // After close fails the descriptor is gone either way; retrying could close someone else's.
+    if (::close(fd) != 0) return lastError();
+    return {};
+  }
+
+ private:
+  int m_fd;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    // O_NONBLOCK keeps a FIFO from blocking the open; without O_CREAT nothing is ever created.
+    const int flags = (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC |
+                      O_NOCTTY;
+    int fd = -1;
+    do {
+      fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    auto opened = std::make_unique<PosixFile>(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return lastError();
+    if (!S_ISREG(info.st_mode)) return StateFileErrc::NotRegularFile;
+    // A regular file never blocks, but reads and writes are plainer without the flag.
+    const int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    file = std::move(opened);
+    return {};
+  }
+};
+
+#endif
+
+}  // namespace
+
+const std::error_category& stateFileCategory() {
+  static const StateFileCategory category;
+  return category;
+}
+
+std::error_code make_error_code(StateFileErrc e) {
+  return {static_cast<int>(e), stateFileCategory()};
+}
+
+FileSystem& systemFileSystem() {
+#ifdef _WIN32
+  static WindowsFileSystem files;
+#else
+  static PosixFileSystem files;
+#endif
+  return files;
+}
+
+}  // namespace varnok

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <system_error>
+
+namespace varnok {
+
+// Reasons of the editor's own, for refusals that no system call reports.
+enum class StateFileErrc {
+  NotRegularFile = 1,
+  FileTooShort,
+  NotReadFromThisFile,
+  ChangedOnDisk,
+};
+const std::error_category& stateFileCategory();
+std::error_code make_error_code(StateFileErrc e);
+
+enum class OpenMode { Read, ReadWrite };
+
+// A file opened in place. Reads and writes go to an offset and loop until done, so a short read
+// means the end of the file. Every call reports the system's reason; nothing throws.
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;
+  virtual std::error_code size(std::uint64_t& bytes) = 0;
+  virtual std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                 std::size_t& bytesRead) = 0;
+  virtual std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  // Pushes what was written to the device.
+  virtual std::error_code flush() = 0;
+  // Closing is part of the work: its error counts. A file destroyed unclosed is closed quietly,
+  // which only happens on a path that already failed.
+  virtual std::error_code close() = 0;
+};
+
+// The seam between loading and saving and the operating system; tests put a failing one in.
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Opens an existing regular file: never creates one, never truncates, and never blocks on a
+  // pipe or device (anything but a regular file is refused with NotRegularFile).
+  virtual std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                               std::unique_ptr<OpenFile>& file) = 0;
+};
+
+FileSystem& systemFileSystem();
+
+}  // namespace varnok
+
+template <>
+struct std::is_error_code_enum<varnok::StateFileErrc> : std::true_type {};

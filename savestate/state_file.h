@@ -1,0 +1,65 @@
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "editor_state.h"
+#include "file_system.h"
+
+namespace varnok {
+
+// What loading and saving need of the window: the busy pointer for the time of a file access,
+// and the money switch, read at the moment of saving. The defaults do nothing and say "off".
+class StateFileHost {
+ public:
+  virtual ~StateFileHost() = default;
+  virtual void showBusyPointer() {}
+  virtual void restorePointer() {}
+  virtual bool moneySwitchOn() const { return false; }
+};
+
+StateFileHost& quietHost();
+
+enum class FileAction { Load, Save };
+
+// A load or save that failed or was refused: which file, and why in the system's words (or the
+// editor's own, for a refusal no system call reports).
+class StateFileError : public std::runtime_error {
+ public:
+  StateFileError(FileAction action, std::filesystem::path path, std::error_code code,
+                 std::string reason = {});
+
+  FileAction action() const { return m_action; }
+  const std::filesystem::path& path() const { return m_path; }
+  std::error_code code() const { return m_code; }
+  // The reason as one clause: the editor's own wording where it has one, else the system's.
+  const std::string& reason() const { return m_reason; }
+
+ private:
+  FileAction m_action;
+  std::filesystem::path m_path;
+  std::error_code m_code;
+  std::string m_reason;
+};
+
+// Reads the party block of the file at path into state.Party and sets Loaded. An empty path does
+// nothing. Throws StateFileError; what survives a failure follows the order of the steps: a
+// failed open leaves Party as it was, a failed or short read leaves Party cleared but for what was
+// read, and Loaded unset.
+void LoadState(EditorState& state, const std::filesystem::path& path,
+               StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
+
+enum class IfChangedOnDisk { Refuse, Overwrite };
+
+// Writes state.Party into the file it was read from (and the money bytes when the host's money
+// switch is on), flushes it to the device, then reads the block back into Party. An empty path
+// does nothing. Refuses before writing any byte when the party was not read from path, when the
+// file is too short, or (unless told to overwrite) when another program changed the block on
+// disk. Party is never changed by a save that fails.
+void SaveState(EditorState& state, const std::filesystem::path& path,
+               IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
+               StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
+
+}  // namespace varnok

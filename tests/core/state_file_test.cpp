@@ -1,0 +1,478 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <future>
+#include <optional>
+
+#include <gtest/gtest.h>
+
+#include "rules/value_rules.h"
+#include "savestate/state_file.h"
+#include "temp_state_file.h"
+
+namespace varnok {
+namespace {
+
+using testing::Bytes;
+using testing::randomBytes;
+using testing::readAll;
+using testing::TempFolder;
+using testing::writeAll;
+
+constexpr std::size_t FullLength = 72'400;
+
+bool inWrittenRegions(std::size_t offset) {
+  return (offset >= PartyBlockOffset && offset < PartyBlockEnd) ||
+         (offset >= MoneyOffset && offset < MoneyEnd);
+}
+
+std::vector<std::size_t> differingOffsets(const Bytes& a, const Bytes& b) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) offsets.push_back(i);
+  return offsets;
+}
+
+// Counts the busy pointer and answers the money switch as told.
+class RecordingHost : public StateFileHost {
+ public:
+  void showBusyPointer() override { ++shown; }
+  void restorePointer() override { ++restored; }
+  bool moneySwitchOn() const override { return money; }
+  int shown = 0;
+  int restored = 0;
+  bool money = false;
+};
+
+class StateFileTest : public ::testing::Test {
+ protected:
+  TempFolder folder;
+  RecordingHost host;
+  EditorState state;
+};
+
+TEST_F(StateFileTest, SaveWithoutEditsLeavesTheFileByteIdentical) {
+  const Bytes original = randomBytes(FullLength, 11);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host);
+  EXPECT_EQ(state.Loaded, 1);
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  EXPECT_EQ(readAll(path), original);
+}
+
+TEST_F(StateFileTest, MoneySwitchOnChangesExactlyTheFourMoneyBytes) {
+  const Bytes original = randomBytes(FullLength, 12);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host);
+  host.money = true;
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  const Bytes saved = readAll(path);
+  for (std::size_t offset : differingOffsets(original, saved))
+    EXPECT_TRUE(offset >= MoneyOffset && offset < MoneyEnd) << offset;
+  EXPECT_EQ(Bytes(saved.begin() + MoneyOffset, saved.begin() + MoneyEnd),
+            Bytes(MaxMoneyBytes.begin(), MaxMoneyBytes.end()));
+  EXPECT_EQ(saved.size(), original.size());
+
+  // With the switch off again the money bytes are left as they now are.
+  host.money = false;
+  std::vector<std::uint8_t> laterMoney(saved.begin() + MoneyOffset, saved.begin() + MoneyEnd);
+  writeAll(path, [&] {
+    Bytes b = saved;
+    b[MoneyOffset] = 0x77;
+    return b;
+  }());
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  EXPECT_EQ(readAll(path)[MoneyOffset], 0x77);
+}
+
+TEST_F(StateFileTest, AnEditChangesOnlyTheBytesOfTheEditedMember) {
+  const Bytes original = randomBytes(FullLength, 13);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host);
+  state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
+  state.Party[5].Name = nameFromBoxText(u"Sir Max");
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  const Bytes saved = readAll(path);
+  const std::size_t name5 = PartyBlockOffset + 4 * RecordSize;
+  for (std::size_t offset : differingOffsets(original, saved))
+    EXPECT_TRUE(offset == 68'851 || (offset >= name5 && offset < name5 + NameLength)) << offset;
+  EXPECT_EQ(saved[68'851], original[68'851] ^ 0xFF);
+  EXPECT_EQ(Bytes(saved.begin() + name5, saved.begin() + name5 + 8),
+            (Bytes{'S', 'i', 'r', 0, 0, 0, 0, 0}));
+  // The party in memory is what the file now holds.
+  EXPECT_EQ(state.Party[3].Level, saved[68'851]);
+  EXPECT_EQ(state.Party[5].Name, std::u16string(u"Sir\0\0\0\0\0", 8));
+}
+
+TEST_F(StateFileTest, RandomEditsNeverTouchAByteOutsideTheTwoRegions) {
+  for (std::uint32_t seed = 100; seed < 160; ++seed) {
+    std::mt19937 random(seed);
+    const Bytes original = randomBytes(FullLength + random() % 4096, seed);
+    const auto path = folder.file("state.gs0", original);
+    EditorState edited;
+    LoadState(edited, path, host);
+    for (int edit = 0; edit < 20; ++edit) {
+      CharacterRecord& record = edited.Party[1 + random() % CharacterCount];
+      const MemberLayout& member = RecordLayout[random() % RecordLayout.size()];
+      if (member.bytes == nullptr)
+        record.Name = nameFromBoxText(u"Rnd" + std::u16string(1, char16_t(u'a' + random() % 26)));
+      else
+        member.bytes(record)[0] = static_cast<std::uint8_t>(random());
+    }
+    host.money = random() % 2 == 0;
+    const PartyBlockBytes expected = encodePartyBlock(edited.Party);
+    SaveState(edited, path, IfChangedOnDisk::Refuse, host);
+
+    const Bytes saved = readAll(path);
+    ASSERT_EQ(saved.size(), original.size()) << "seed " << seed;
+    for (std::size_t offset : differingOffsets(original, saved))
+      ASSERT_TRUE(inWrittenRegions(offset)) << "seed " << seed << " changed " << offset;
+    ASSERT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin() + PartyBlockOffset))
+        << "seed " << seed;
+  }
+}
+
+TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
+  const auto first = folder.file("a.gs0", randomBytes(FullLength, 1));
+  const auto second = folder.file("b.gs0", randomBytes(FullLength, 2));
+  LoadState(state, first, host);
+  state.Current = 7;
+  state.Party[7].Level = 1;
+  LoadState(state, second, host);
+  Bytes secondBlock = randomBytes(FullLength, 2);
+  PartyBlockBytes block{};
+  std::copy_n(secondBlock.begin() + PartyBlockOffset, PartyBlockSize, block.begin());
+  EXPECT_EQ(state.Party, decodePartyBlock(block));
+  EXPECT_EQ(state.Loaded, 1);
+  EXPECT_EQ(state.Current, 7);
+}
+
+TEST_F(StateFileTest, EmptyPathDoesNothingAndLeavesThePointerAlone) {
+  const auto path = folder.file("a.gs0", randomBytes(FullLength, 1));
+  LoadState(state, path, host);
+  const EditorState before = state;
+  host = RecordingHost{};
+  LoadState(state, "", host);
+  SaveState(state, "", IfChangedOnDisk::Refuse, host);
+  EXPECT_EQ(state.Party, before.Party);
+  EXPECT_EQ(host.shown, 0);
+  EXPECT_EQ(host.restored, 0);
+}
+
+TEST_F(StateFileTest, BusyPointerIsRestoredOnEveryPath) {
+  const auto path = folder.file("a.gs0", randomBytes(FullLength, 1));
+  LoadState(state, path, host);
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  EXPECT_THROW(LoadState(state, folder.path() / "missing.gs0", host), StateFileError);
+  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host), StateFileError);
+  EXPECT_EQ(host.shown, 4);
+  EXPECT_EQ(host.restored, 4);
+}
+
+// ---- Refusals: what the user's file and the editor's state look like afterwards ----
+
+struct Refusal {
+  const char* what;
+  // Prepares the folder and returns the path to use; may load state first.
+  std::function<std::filesystem::path(TempFolder&, EditorState&)> prepare;
+  FileAction action;
+  bool money;
+  std::error_code expected;
+};
+
+class Refused : public ::testing::TestWithParam<Refusal> {};
+
+std::filesystem::path loadedFile(TempFolder& folder, EditorState& state, std::size_t length) {
+  const auto path = folder.file("state.gs0", randomBytes(FullLength, 5));
+  LoadState(state, path);
+  std::filesystem::resize_file(path, length);
+  return path;
+}
+
+TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
+  const Refusal& c = GetParam();
+  TempFolder folder;
+  EditorState state;
+  const auto path = c.prepare(folder, state);
+  const bool existed = std::filesystem::exists(path);
+  const bool regular = std::filesystem::is_regular_file(path);
+  const Bytes before = regular ? readAll(path) : Bytes{};
+  const EditorState stateBefore = state;
+  RecordingHost host;
+  host.money = c.money;
+
+  // A FIFO must not hang the editor: run the call with a time bound.
+  auto call = std::async(std::launch::async, [&]() -> std::optional<StateFileError> {
+    try {
+      if (c.action == FileAction::Load)
+        LoadState(state, path, host);
+      else
+        SaveState(state, path, IfChangedOnDisk::Refuse, host);
+    } catch (const StateFileError& error) {
+      return error;
+    }
+    return std::nullopt;
+  });
+  ASSERT_EQ(call.wait_for(std::chrono::seconds(10)), std::future_status::ready) << "it hung";
+  const std::optional<StateFileError> error = call.get();
+
+  ASSERT_TRUE(error.has_value()) << c.what << " was not refused";
+  EXPECT_EQ(error->code(), c.expected) << error->what();
+  EXPECT_EQ(error->path(), path);
+  EXPECT_NE(std::string(error->what()).find(path.filename().string()), std::string::npos);
+  EXPECT_EQ(std::filesystem::exists(path), existed) << "a file was created";
+  if (regular) EXPECT_EQ(readAll(path), before) << "the file was changed";
+  if (c.action == FileAction::Save) EXPECT_EQ(state.Party, stateBefore.Party);
+  EXPECT_EQ(state.Loaded, stateBefore.Loaded);
+  EXPECT_EQ(host.shown, host.restored);
+}
+
+std::filesystem::path makeFifo(TempFolder& folder) {
+  const auto path = folder.path() / "pipe.gs0";
+  EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Refused,
+    ::testing::Values(
+        Refusal{"load of a missing path",
+                [](TempFolder& f, EditorState&) { return f.path() / "missing.gs0"; },
+                FileAction::Load, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+        Refusal{"save to a file deleted since loading",
+                [](TempFolder& f, EditorState& s) {
+                  const auto path = loadedFile(f, s, FullLength);
+                  std::filesystem::remove(path);
+                  return path;
+                },
+                FileAction::Save, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+        Refusal{"load of a folder", [](TempFolder& f, EditorState&) { return f.path(); },
+                FileAction::Load, false, StateFileErrc::NotRegularFile},
+        Refusal{"load of a FIFO", [](TempFolder& f, EditorState&) { return makeFifo(f); },
+                FileAction::Load, false, StateFileErrc::NotRegularFile},
+        Refusal{"load of an empty file",
+                [](TempFolder& f, EditorState&) { return f.file("e.gs0", {}); }, FileAction::Load,
+                false, StateFileErrc::FileTooShort},
+        Refusal{"load of a one-byte file",
+                [](TempFolder& f, EditorState&) { return f.file("o.gs0", {1}); }, FileAction::Load,
+                false, StateFileErrc::FileTooShort},
+        Refusal{"load of a file one byte short of the block",
+                [](TempFolder& f, EditorState&) {
+                  return f.file("s.gs0", randomBytes(PartyBlockEnd - 1, 3));
+                },
+                FileAction::Load, false, StateFileErrc::FileTooShort},
+        Refusal{"save into a file cut short since loading",
+                [](TempFolder& f, EditorState& s) { return loadedFile(f, s, PartyBlockEnd - 1); },
+                FileAction::Save, false, StateFileErrc::FileTooShort},
+        Refusal{"save with money on into a file one byte short of the money",
+                [](TempFolder& f, EditorState& s) { return loadedFile(f, s, MoneyEnd - 1); },
+                FileAction::Save, true, StateFileErrc::FileTooShort},
+        Refusal{"save into a file changed on disk since loading",
+                [](TempFolder& f, EditorState& s) {
+                  const auto path = loadedFile(f, s, FullLength);
+                  Bytes bytes = readAll(path);
+                  bytes[PartyBlockOffset + 100] ^= 1;
+                  writeAll(path, bytes);
+                  return path;
+                },
+                FileAction::Save, false, StateFileErrc::ChangedOnDisk},
+        Refusal{"save after a failed load",
+                [](TempFolder& f, EditorState& s) {
+                  const auto path = loadedFile(f, s, FullLength);
+                  EXPECT_THROW(LoadState(s, f.path() / "missing.gs0"), StateFileError);
+                  return path;
+                },
+                FileAction::Save, false, StateFileErrc::NotReadFromThisFile},
+        Refusal{"save before any load",
+                [](TempFolder& f, EditorState&) {
+                  return f.file("state.gs0", randomBytes(FullLength, 1));
+                },
+                FileAction::Save, false, StateFileErrc::NotReadFromThisFile}),
+    [](const auto& info) {
+      std::string name;
+      bool upper = true;
+      for (const char c : std::string(info.param.what)) {
+        if (!std::isalnum(static_cast<unsigned char>(c))) {
+          upper = true;
+        } else {
+          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+          upper = false;
+        }
+      }
+      return name;
+    });
+
+TEST_F(StateFileTest, ShortFileLoadKeepsWhatWasReadAndDoesNotSetLoaded) {
+  const Bytes bytes = randomBytes(PartyBlockEnd - 1, 3);
+  const auto path = folder.file("s.gs0", bytes);
+  state.Party[4].Level = 200;
+  try {
+    LoadState(state, path, host);
+    FAIL() << "a short file loaded";
+  } catch (const StateFileError& error) {
+    EXPECT_NE(error.reason().find("70,407"), std::string::npos) << error.reason();
+    EXPECT_NE(error.reason().find("70,408"), std::string::npos) << error.reason();
+  }
+  EXPECT_EQ(state.Loaded, 0);
+  EXPECT_EQ(state.Party[4].Level, bytes[fileOffset(4, 11)]);
+  EXPECT_EQ(state.Party[30].Opaque55, 0) << "the byte past the end of the file reads as zero";
+  EXPECT_EQ(state.Party[30].Opaque53[1], bytes[PartyBlockEnd - 2]);
+}
+
+TEST_F(StateFileTest, ChangedOnDiskCanBeOverwrittenOnRequest) {
+  const auto path = folder.file("state.gs0", randomBytes(FullLength, 9));
+  LoadState(state, path, host);
+  state.Party[2].Class = 12;
+  Bytes changed = readAll(path);
+  changed[PartyBlockOffset + 1'000] ^= 1;
+  writeAll(path, changed);
+  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host), StateFileError);
+  SaveState(state, path, IfChangedOnDisk::Overwrite, host);
+  const Bytes saved = readAll(path);
+  const PartyBlockBytes expected = encodePartyBlock(state.Party);
+  EXPECT_TRUE(std::equal(expected.begin(), expected.end(), saved.begin() + PartyBlockOffset));
+  EXPECT_EQ(state.Party[2].Class, 12);
+}
+
+// ---- Faults injected into the file layer, one step at a time ----
+
+enum class Step { Open, Read, Write, Flush, Close };
+
+// Passes everything to the real files but fails one step, once, with EIO; it can also refuse to
+// open for writing, as a read-only file does.
+class FaultyFiles final : public FileSystem {
+ public:
+  std::optional<Step> failAt;
+  bool readOnly = false;
+
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    if (readOnly && mode == OpenMode::ReadWrite)
+      return std::make_error_code(std::errc::permission_denied);
+    if (take(Step::Open)) return io();
+    std::unique_ptr<OpenFile> real;
+    if (auto code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<Faulty>(std::move(real), *this);
+    return {};
+  }
+
+ private:
+  static std::error_code io() { return std::make_error_code(std::errc::io_error); }
+  bool take(Step step) {
+    if (failAt != step) return false;
+    failAt.reset();
+    return true;
+  }
+
+  class Faulty final : public OpenFile {
+   public:
+    Faulty(std::unique_ptr<OpenFile> real, FaultyFiles& owner)
+        : m_real(std::move(real)), m_owner(owner) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      if (m_owner.take(Step::Read)) {
+        // Fail halfway, as a device error in the middle of the block would.
+        m_real->readAt(offset, buffer.first(buffer.size() / 2), got);
+        return io();
+      }
+      return m_real->readAt(offset, buffer, got);
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+      if (m_owner.take(Step::Write)) return io();
+      return m_real->writeAt(offset, data);
+    }
+    std::error_code flush() override { return m_owner.take(Step::Flush) ? io() : m_real->flush(); }
+    std::error_code close() override {
+      const std::error_code real = m_real->close();
+      return m_owner.take(Step::Close) ? io() : real;
+    }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    FaultyFiles& m_owner;
+  };
+};
+
+class InjectedFault : public ::testing::TestWithParam<Step> {
+ protected:
+  TempFolder folder;
+  RecordingHost host;
+  FaultyFiles files;
+  EditorState state;
+};
+
+TEST_P(InjectedFault, FailedLoadKeepsLoadedUnsetAndThePartyAsTheStepsLeaveIt) {
+  const Bytes bytes = randomBytes(FullLength, 21);
+  const auto path = folder.file("state.gs0", bytes);
+  state.Party[1].Level = 42;
+  files.failAt = GetParam();
+  const bool failsBeforeTheEnd = GetParam() == Step::Open || GetParam() == Step::Read;
+  if (GetParam() == Step::Write || GetParam() == Step::Flush) {
+    LoadState(state, path, host, files);  // a load neither writes nor flushes
+    return;
+  }
+  EXPECT_THROW(LoadState(state, path, host, files), StateFileError);
+  EXPECT_EQ(host.shown, host.restored);
+  EXPECT_EQ(readAll(path), bytes);
+  if (GetParam() == Step::Open) {
+    EXPECT_EQ(state.Party[1].Level, 42) << "a failed open must not clear the party";
+  } else if (GetParam() == Step::Read) {
+    EXPECT_EQ(state.Party[1].Level, bytes[fileOffset(1, 11)]) << "the half that was read stays";
+    EXPECT_EQ(state.Party[30].Level, 0) << "the rest is cleared";
+  }
+  EXPECT_EQ(state.Loaded, failsBeforeTheEnd ? 0 : 1);
+}
+
+TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
+  const Bytes bytes = randomBytes(FullLength, 22);
+  const auto path = folder.file("state.gs0", bytes);
+  LoadState(state, path, host, files);
+  state.Party[3].Level = static_cast<std::uint8_t>(bytes[68'851] ^ 0x0F);
+  const PartyBlock edited = state.Party;
+  files.failAt = GetParam();
+  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host, files), StateFileError);
+  EXPECT_EQ(state.Party, edited);
+  EXPECT_EQ(state.Loaded, 1);
+  EXPECT_EQ(host.shown, host.restored);
+  const Bytes after = readAll(path);
+  EXPECT_EQ(after.size(), bytes.size());
+  for (std::size_t offset : differingOffsets(bytes, after)) EXPECT_EQ(offset, 68'851u);
+  if (GetParam() == Step::Open || GetParam() == Step::Read || GetParam() == Step::Write)
+    EXPECT_EQ(after, bytes) << "the failure came before the block was written";
+
+  // The editor stays usable: the next save goes through.
+  SaveState(state, path, IfChangedOnDisk::Overwrite, host, files);
+  EXPECT_EQ(readAll(path)[68'851], bytes[68'851] ^ 0x0F);
+}
+
+std::string stepName(const ::testing::TestParamInfo<Step>& info) {
+  constexpr std::array<const char*, 5> names{"Open", "Read", "Write", "Flush", "Close"};
+  return names[static_cast<std::size_t>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachStep, InjectedFault,
+                         ::testing::Values(Step::Open, Step::Read, Step::Write, Step::Flush,
+                                           Step::Close),
+                         stepName);
+
+TEST_F(StateFileTest, ReadOnlyFileLoadsButCannotBeSaved) {
+  FaultyFiles files;
+  files.readOnly = true;
+  const Bytes bytes = randomBytes(FullLength, 23);
+  const auto path = folder.file("state.gs0", bytes);
+  LoadState(state, path, host, files);
+  EXPECT_EQ(state.Loaded, 1);
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "a read-only file was saved";
+  } catch (const StateFileError& error) {
+    EXPECT_NE(error.reason().find("cannot be written"), std::string::npos) << error.what();
+  }
+  EXPECT_EQ(readAll(path), bytes);
+}
+
+}  // namespace
+}  // namespace varnok
