@@ -1,0 +1,303 @@
+#include "character_page.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "rules/code_lists.h"
+#include "rules/value_rules.h"
+#include "twips.h"
+
+namespace varnok {
+
+namespace {
+
+constexpr int TextBoxHeight = 255;
+constexpr int ListHeight = 330;
+constexpr int NumericMaxLength = 3;
+
+struct LabelDesign {
+  const char* caption;
+  int left;
+  int top;
+};
+
+constexpr std::array<LabelDesign, 19> Labels{{{"Name:", 0, 0},
+                                              {"Class:", 2040, 0},
+                                              {"Level:", 4560, 0},
+                                              {"Hp:", 0, 720},
+                                              {"Mp:", 2040, 720},
+                                              {"Exp:", 3960, 720},
+                                              {"ATT:", 0, 1440},
+                                              {"DEF:", 2040, 1440},
+                                              {"AGI:", 3960, 1440},
+                                              {"MOV:", 0, 1920},
+                                              {"Ailments:", 2040, 1920},
+                                              {"Item #1:", 0, 2640},
+                                              {"Item #2:", 2880, 2640},
+                                              {"Item #3:", 0, 3120},
+                                              {"Item #4:", 2880, 3120},
+                                              {"Magic #1:", 0, 3960},
+                                              {"Magic #2:", 2880, 3960},
+                                              {"Magic #3:", 0, 4440},
+                                              {"Magic #4:", 2880, 4440}}};
+
+// The thirteen numeric boxes, each with the one member it shows and stores. Level comes first;
+// the paired values follow in the order the page fills them.
+struct NumericDesign {
+  const char* name;
+  const char* spoken;
+  std::uint8_t CharacterRecord::*member;
+  int left;
+  int top;
+  int width;
+};
+
+constexpr std::array<NumericDesign, 13> NumericBoxes{{
+    {"txtLevel", "Level", &CharacterRecord::Level, 5040, 0, 495},
+    {"txtHPL", "HP, left", &CharacterRecord::HPL, 360, 720, 495},
+    {"txtHPR", "HP, right", &CharacterRecord::HPR, 1080, 720, 495},
+    {"txtMPL", "MP, left", &CharacterRecord::MPL, 2400, 720, 495},
+    {"txtMPR", "MP, right", &CharacterRecord::MPR, 3120, 720, 495},
+    {"txtATTL", "Attack, left", &CharacterRecord::ATTL, 480, 1440, 375},
+    {"txtATTR", "Attack, right", &CharacterRecord::ATTR, 1080, 1440, 375},
+    {"txtDEFL", "Defense, left", &CharacterRecord::DEFL, 2520, 1440, 375},
+    {"txtDEFR", "Defense, right", &CharacterRecord::DEFR, 3120, 1440, 375},
+    {"txtAGIL", "Agility, left", &CharacterRecord::AGIL, 4440, 1440, 375},
+    {"txtAGIR", "Agility, right", &CharacterRecord::AGIR, 5040, 1440, 375},
+    {"txtMOVL", "Movement, left", &CharacterRecord::MOVL, 480, 1920, 375},
+    {"txtMOVR", "Movement, right", &CharacterRecord::MOVR, 1080, 1920, 375},
+}};
+
+struct ListDesign {
+  int left;
+  int top;
+  int width;
+};
+constexpr std::array<ListDesign, 4> ItemLists{
+    {{720, 2640, 1815}, {3600, 2640, 1815}, {720, 3120, 1815}, {3600, 3120, 1815}}};
+constexpr std::array<ListDesign, 4> MagicLists{
+    {{840, 3960, 1695}, {3720, 3960, 1695}, {840, 4440, 1695}, {3720, 4440, 1695}}};
+constexpr std::array<int, 4> SeparatorTops{480, 1200, 2400, 3720};
+constexpr int SeparatorLength = 5520;
+
+QString arrayName(const char* name, int index) {
+  return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+QStringList toStrings(const std::vector<std::string>& entries) {
+  QStringList list;
+  list.reserve(static_cast<qsizetype>(entries.size()));
+  for (const std::string& entry : entries) list << QString::fromStdString(entry);
+  return list;
+}
+
+// A text box holds text up to its first NUL character, as a native edit control does.
+void setBoxText(QLineEdit* box, const std::u16string& text) {
+  box->setText(QString::fromStdU16String(text.substr(0, text.find(u'\0'))));
+}
+
+// ClampText works on a box through these two operations; setText raises the box's change
+// handling before it returns.
+class LineEditBox final : public ClampBox {
+ public:
+  explicit LineEditBox(QLineEdit* box) : m_box(box) {}
+  std::u16string text() const override { return m_box->text().toStdU16String(); }
+  void setText(const std::u16string& text) override {
+    m_box->setText(QString::fromStdU16String(text));
+  }
+
+ private:
+  QLineEdit* m_box;
+};
+
+// A list with no selection (index -1) stores nothing.
+void storeCode(const QComboBox* list, std::size_t width, std::uint8_t& code) {
+  if (list->currentIndex() >= 0) code = ListCode(list->currentText().toStdU16String(), width);
+}
+
+}  // namespace
+
+CharacterPage::CharacterPage(EditorState& state, QWidget* parent)
+    : QWidget(parent), m_state(state) {
+  setObjectName(QStringLiteral("picOptions"));
+  buildControls();
+}
+
+void CharacterPage::buildControls() {
+  for (std::size_t i = 0; i < Labels.size(); ++i) {
+    auto* label = new QLabel(QString::fromLatin1(Labels[i].caption), this);
+    label->setObjectName(arrayName("Label1", static_cast<int>(i)));
+    label->setTextFormat(Qt::PlainText);
+    label->move(twipsPoint(Labels[i].left, Labels[i].top));
+    label->adjustSize();
+  }
+  for (std::size_t i = 0; i < SeparatorTops.size(); ++i) {
+    auto* line = new QFrame(this);
+    line->setObjectName(arrayName("Line1", static_cast<int>(i)));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setForegroundRole(QPalette::Mid);
+    line->setGeometry(0, twips(SeparatorTops[i]), twips(SeparatorLength), 1);
+  }
+
+  m_txtName = new QLineEdit(this);
+  m_txtName->setObjectName(QStringLiteral("txtName"));
+  m_txtName->setAccessibleName(QStringLiteral("Name"));
+  m_txtName->setMaxLength(static_cast<int>(NameLength));
+  m_txtName->setGeometry(twipsRect(600, 0, 1095, TextBoxHeight));
+  connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
+
+  m_cboClass = new QComboBox(this);
+  m_cboClass->setObjectName(QStringLiteral("cboClass"));
+  m_cboClass->setAccessibleName(QStringLiteral("Class"));
+  m_cboClass->addItems(toStrings(ClassList()));
+  m_cboClass->setCurrentIndex(-1);
+  m_cboClass->setGeometry(twipsRect(2640, 0, 1695, ListHeight));
+  connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] { cboClassClick(); });
+
+  for (std::size_t i = 0; i < NumericBoxes.size(); ++i) {
+    const NumericDesign& design = NumericBoxes[i];
+    auto* box = new QLineEdit(this);
+    box->setObjectName(QLatin1String(design.name));
+    box->setAccessibleName(QLatin1String(design.spoken));
+    box->setMaxLength(NumericMaxLength);
+    box->setGeometry(twipsRect(design.left, design.top, design.width, TextBoxHeight));
+    m_numeric[i] = {box, design.member};
+    connect(box, &QLineEdit::textChanged, this, [this, i] { numericBoxChange(m_numeric[i]); });
+  }
+
+  m_txtExp = new QLineEdit(QStringLiteral("Next version.."), this);
+  m_txtExp->setObjectName(QStringLiteral("txtExp"));
+  m_txtExp->setAccessibleName(QStringLiteral("Experience"));
+  m_txtExp->setReadOnly(true);
+  m_txtExp->setGeometry(twipsRect(4440, 720, 1095, TextBoxHeight));
+
+  auto* ailments = new QButtonGroup(this);
+  const std::array<QString, 2> ailmentCaptions{QStringLiteral("Don\u00B4t change"),
+                                               QStringLiteral("Set as OK")};
+  const std::array<int, 2> ailmentLefts{2880, 4320};
+  for (int i = 0; i < 2; ++i) {
+    auto* option = new QRadioButton(ailmentCaptions[static_cast<std::size_t>(i)], this);
+    option->setObjectName(arrayName("optAilments", i));
+    option->setAccessibleName(QStringLiteral("Ailments: ") + option->text());
+    option->setGeometry(twipsRect(ailmentLefts[static_cast<std::size_t>(i)], 1920, 1455, 255));
+    ailments->addButton(option, i);
+    m_optAilments[static_cast<std::size_t>(i)] = option;
+    connect(option, &QRadioButton::toggled, this, [this, i](bool checked) {
+      if (checked) optAilmentsClick(i);
+    });
+  }
+  m_optAilments[0]->setChecked(true);
+
+  const QStringList items = toStrings(ItemList());
+  const QStringList magic = toStrings(MagicList());
+  for (int i = 0; i < 4; ++i) {
+    const auto at = static_cast<std::size_t>(i);
+    auto* item = new QComboBox(this);
+    item->setObjectName(arrayName("cboItem", i));
+    item->setAccessibleName(QStringLiteral("Item %1").arg(i + 1));
+    item->addItems(items);
+    item->setCurrentIndex(-1);
+    item->setGeometry(twipsRect(ItemLists[at].left, ItemLists[at].top, ItemLists[at].width,
+                                ListHeight));
+    connect(item, &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
+    m_cboItem[at] = item;
+
+    auto* spell = new QComboBox(this);
+    spell->setObjectName(arrayName("cboMagic", i));
+    spell->setAccessibleName(QStringLiteral("Magic %1").arg(i + 1));
+    spell->addItems(magic);
+    spell->setCurrentIndex(-1);
+    spell->setGeometry(twipsRect(MagicLists[at].left, MagicLists[at].top, MagicLists[at].width,
+                                 ListHeight));
+    connect(spell, &QComboBox::currentIndexChanged, this, [this, i] { cboMagicClick(i); });
+    m_cboMagic[at] = spell;
+  }
+}
+
+QList<QWidget*> CharacterPage::focusOrder() const {
+  QList<QWidget*> order{m_txtName, m_cboClass, m_numeric[0].box};
+  for (std::size_t i = 1; i <= 4; ++i) order << m_numeric[i].box;  // HP and MP
+  order << m_txtExp;
+  for (std::size_t i = 5; i < m_numeric.size(); ++i) order << m_numeric[i].box;
+  order << m_optAilments[0] << m_optAilments[1];
+  for (QComboBox* item : m_cboItem) order << item;
+  for (QComboBox* spell : m_cboMagic) order << spell;
+  return order;
+}
+
+CharacterRecord* CharacterPage::currentRecord() {
+  // Before a record is shown there is no record an edit could belong to.
+  if (m_state.Current < 1 || m_state.Current > CharacterCount) return nullptr;
+  return &m_state.Party[m_state.Current];
+}
+
+void CharacterPage::ShowCharacter(int tabIndex) {
+  if (m_state.Loaded == 0) return;
+  // Current is set first, so every write-back that filling the controls raises lands in the
+  // record on show, and stores the value that is already there.
+  m_state.Current = static_cast<std::uint8_t>(tabIndex);
+  CharacterRecord& record = m_state.Party[m_state.Current];
+
+  // The box shows the name only up to its first NUL, and its change handling stores that cut
+  // form; putting the copy back keeps what follows the NUL, so showing never changes a name.
+  const std::u16string name = record.Name;
+  setBoxText(m_txtName, name);
+  record.Name = name;
+
+  m_numeric[0].box->setText(QString::fromStdU16String(byteToText(record.*m_numeric[0].member)));
+  // A class code without an entry shows no selection, which stores nothing.
+  m_cboClass->setCurrentIndex(record.Class < m_cboClass->count() ? record.Class : -1);
+  for (std::size_t i = 1; i < m_numeric.size(); ++i)
+    m_numeric[i].box->setText(QString::fromStdU16String(byteToText(record.*m_numeric[i].member)));
+  for (std::size_t i = 0; i < m_cboItem.size(); ++i) m_cboItem[i]->setCurrentIndex(record.Item[i]);
+  for (std::size_t i = 0; i < m_cboMagic.size(); ++i)
+    m_cboMagic[i]->setCurrentIndex(record.Magic[i]);
+  m_optAilments[record.Ailments != 0 ? 0 : 1]->setChecked(true);
+}
+
+void CharacterPage::numericBoxChange(const NumericBinding& binding) {
+  LineEditBox box(binding.box);
+  ClampText(box, 255);
+  CharacterRecord* record = currentRecord();
+  if (record == nullptr) return;
+  // Text with no number at its front (an emptied box, a lone "-") keeps the old value.
+  if (const auto value = boxTextToByte(binding.box->text().toStdU16String()))
+    record->*binding.member = *value;
+}
+
+void CharacterPage::nameChange() {
+  if (CharacterRecord* record = currentRecord())
+    record->Name = nameFromBoxText(m_txtName->text().toStdU16String());
+}
+
+void CharacterPage::cboClassClick() {
+  if (CharacterRecord* record = currentRecord()) storeCode(m_cboClass, 2, record->Class);
+}
+
+void CharacterPage::cboItemClick(int index) {
+  CharacterRecord* record = currentRecord();
+  if (record == nullptr || index < 0 || index > 3) return;
+  const auto i = static_cast<std::size_t>(index);
+  storeCode(m_cboItem[i], 3, record->Item[i]);
+}
+
+void CharacterPage::cboMagicClick(int index) {
+  CharacterRecord* record = currentRecord();
+  if (record == nullptr || index < 0 || index > 3) return;
+  const auto i = static_cast<std::size_t>(index);
+  storeCode(m_cboMagic[i], 3, record->Magic[i]);
+}
+
+// "Set as OK" clears the ailment; "Don't change" stores nothing, so it cannot bring back a value
+// that was cleared.
+void CharacterPage::optAilmentsClick(int index) {
+  CharacterRecord* record = currentRecord();
+  if (record != nullptr && index == 1) record->Ailments = 0;
+}
+
+}  // namespace varnok

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <QList>
+#include <QWidget>
+
+#include "savestate/editor_state.h"
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace varnok {
+
+// picOptions: the controls that show one character of the party and write every edit straight
+// into its record, key by key and choice by choice.
+class CharacterPage : public QWidget {
+  Q_OBJECT
+
+ public:
+  CharacterPage(EditorState& state, QWidget* parent);
+
+  // Shows character tabIndex (1 to 30); does nothing until a state has been read.
+  void ShowCharacter(int tabIndex);
+
+  // The page's controls in the order the Tab key visits them.
+  QList<QWidget*> focusOrder() const;
+
+ private:
+  struct NumericBinding {
+    QLineEdit* box;
+    std::uint8_t CharacterRecord::*member;
+  };
+
+  void buildControls();
+  CharacterRecord* currentRecord();
+
+  void numericBoxChange(const NumericBinding& binding);
+  void nameChange();
+  void cboClassClick();
+  void cboItemClick(int index);
+  void cboMagicClick(int index);
+  void optAilmentsClick(int index);
+
+  EditorState& m_state;
+  QLineEdit* m_txtName = nullptr;
+  QLineEdit* m_txtExp = nullptr;
+  QComboBox* m_cboClass = nullptr;
+  std::array<NumericBinding, 13> m_numeric{};  // txtLevel first, then the paired values
+  std::array<QComboBox*, 4> m_cboItem{};
+  std::array<QComboBox*, 4> m_cboMagic{};
+  std::array<QRadioButton*, 2> m_optAilments{};
+};
+
+}  // namespace varnok

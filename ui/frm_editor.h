@@ -1,0 +1,57 @@
+#pragma once
+
+#include <memory>
+
+#include <QMainWindow>
+
+#include "qt_state_file_host.h"
+#include "savestate/editor_state.h"
+#include "user_messages.h"
+
+class QAction;
+
+namespace varnok {
+
+class CharacterPage;
+class OpenDialog;
+class TabStrip;
+
+// The editor window: the menus with every command, the 30 character tabs and the page.
+class frmEditor : public QMainWindow {
+  Q_OBJECT
+
+ public:
+  explicit frmEditor(EditorState& state, QWidget* parent = nullptr);
+  ~frmEditor() override;
+
+  // On when the money item's caption ends in "ON "; the caption is the switch's only state.
+  bool MoneySwitch() const;
+
+  OpenDialog& OSdlg() { return *m_dialog; }
+  void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildMenus();
+  void buildShortcuts();
+
+  void mnuFileLoadClick();
+  void mnuFileSaveClick();
+  void mnuFileExitClick();
+  void mnuMoneyClick();
+  void mnuFileAboutClick();
+  void tbsOptionsClick();
+
+  EditorState& m_state;
+  QtStateFileHost m_host;
+  std::unique_ptr<UserMessages> m_messages;
+  OpenDialog* m_dialog = nullptr;
+  TabStrip* m_tbsOptions = nullptr;
+  CharacterPage* m_picOptions = nullptr;
+  QAction* m_mnuMoney = nullptr;
+  bool m_placed = false;
+};
+
+}  // namespace varnok

@@ -1,0 +1,45 @@
+#include "open_dialog.h"
+
+#include <QFileDialog>
+#include <QStringList>
+
+namespace varnok {
+
+namespace {
+
+std::optional<QString> askThePlatform(QWidget* owner, const QString& filter) {
+  const QString chosen = QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+  if (chosen.isEmpty()) return std::nullopt;
+  return chosen;
+}
+
+}  // namespace
+
+OpenDialog::OpenDialog(QWidget* owner) : QObject(owner), m_owner(owner), m_chooser(askThePlatform) {
+  setObjectName(QStringLiteral("OSdlg"));
+}
+
+QString OpenDialog::qtFilter(const QString& filter) {
+  const QStringList parts = filter.split(QLatin1Char('|'));
+  QStringList entries;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString& description = parts[i];
+    const QString& pattern = parts[i + 1];
+    // Qt takes the patterns from the last parentheses; add them when the description has none.
+    entries << (description.contains(pattern) ? description
+                                              : description + QStringLiteral(" (") +
+                                                    QString(pattern).replace(QLatin1Char(';'),
+                                                                             QLatin1Char(' ')) +
+                                                    QLatin1Char(')'));
+  }
+  return entries.join(QStringLiteral(";;"));
+}
+
+bool OpenDialog::ShowOpen() {
+  const std::optional<QString> chosen = m_chooser(m_owner, qtFilter(Filter));
+  if (!chosen) return false;
+  m_fileName = *chosen;
+  return true;
+}
+
+}  // namespace varnok

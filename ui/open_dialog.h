@@ -1,0 +1,42 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QObject>
+#include <QString>
+
+class QWidget;
+
+namespace varnok {
+
+// The open-file dialog. Filter is written as "description|pattern" pairs; ShowOpen tells a
+// cancel apart from a choice, and FileName keeps the last choice from call to call.
+class OpenDialog : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit OpenDialog(QWidget* owner);
+
+  QString Filter;
+  const QString& FileName() const { return m_fileName; }
+
+  // True when a file was chosen (FileName is then that file); false when the user cancelled.
+  bool ShowOpen();
+
+  // "Genecyst States (*.gs*)|*.gs*" becomes "Genecyst States (*.gs*)" for Qt, which reads the
+  // patterns from the parentheses.
+  static QString qtFilter(const QString& filter);
+
+  // Tests answer the dialog here instead of a person; it gets the owner and the Qt filter and
+  // returns the chosen path, or nothing for a cancel.
+  using Chooser = std::function<std::optional<QString>(QWidget* owner, const QString& filter)>;
+  void setChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+
+ private:
+  QWidget* m_owner;
+  QString m_fileName;
+  Chooser m_chooser;
+};
+
+}  // namespace varnok

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+namespace varnok {
+
+// A tab strip that shows all of its tabs at once, in rows of equal width across the top band,
+// drawn with the platform's tab look. Above the tabs' band the rest of the strip is the page
+// frame; the page itself is a separate widget placed over it.
+class TabStrip : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Item {
+    int Index;  // 1-based, as the tabs are numbered
+  };
+
+  TabStrip(const QStringList& captions, int bandHeight, int tabsPerRow, QWidget* parent = nullptr);
+
+  Item SelectedItem() const { return {m_selected + 1}; }
+  int count() const { return static_cast<int>(m_captions.size()); }
+  QString caption(int index) const { return m_captions.value(index - 1); }
+  QRect tabRect(int index) const;
+
+  // Selects the tab as the user would, raising Click when the selection moves.
+  void selectByUser(int index);
+  void selectNext(int step);  // wraps around, as Ctrl+Tab does
+
+ signals:
+  void Click();
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  QSize sizeHint() const override;
+
+ private:
+  int rows() const;
+  int displayRow(int row) const;
+  int tabAt(const QPoint& point) const;
+
+  QStringList m_captions;
+  int m_bandHeight;
+  int m_tabsPerRow;
+  int m_selected = 0;  // 0-based
+};
+
+}  // namespace varnok
