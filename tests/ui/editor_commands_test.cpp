@@ -1,0 +1,321 @@
+#include <QPlainTextEdit>
+#include <QTimer>
+
+#include <memory>
+
+#include "editor_fixture.h"
+#include "savestate/state_file.h"
+#include "ui/frm_about.h"
+
+using namespace varnok;
+using namespace varnok::testing;
+
+class EditorCommandsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void oneEditTravelsFromTheFileToTheFile();
+  void showingEveryCharacterThenSavingLeavesTheFileAsItWas();
+  void moneySwitchTogglesItsCaptionAndDecidesTheMoneyBytes();
+  void saveBeforeAnyLoadDoesNothing();
+  void cancelledLoadChangesNothing();
+  void failedLoadShowsOneMessageAndTheWindowStaysUsable();
+  void failedSaveShowsOneMessageAndKeepsTheParty();
+  void fileChangedOnDiskAsksBeforeOverwriting();
+  void tabsBeforeAnyLoadShowNothing();
+  void secondLoadReplacesThePartyAndKeepsTheTab();
+  void keyboardReachesEveryTabAndTheFocusOrderFollowsThePage();
+  void aboutOpensModallyAndChangesNothing();
+  void exitClosesWithoutTouchingTheFile();
+};
+
+void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
+  StateFile file(31);
+  file.setByte(68'851, 17);
+  Editor editor;
+  editor.load(file.path);
+  QCOMPARE(editor.said.failures, QStringList());
+  QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
+
+  editor.clickTab(3);
+  QCOMPARE(editor.state.Current, 3);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  QCOMPARE(level->text(), QStringLiteral("17"));
+  level->setFocus();
+  level->selectAll();
+  QTest::keyClick(level, Qt::Key_9);
+  QCOMPARE(editor.state.Party[3].Level, 9);
+  QTest::keyClick(level, Qt::Key_9);
+  QCOMPARE(editor.state.Party[3].Level, 99);
+
+  editor.save();
+  const Bytes saved = file.now();
+  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
+  QCOMPARE(saved[68'851], 99);
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void EditorCommandsTest::showingEveryCharacterThenSavingLeavesTheFileAsItWas() {
+  StateFile file(32);
+  file.setName(1, {'A', 'n', 'n', 0, 'x', 'y', 'z', 0});
+  file.setName(2, {' ', 'l', 'e', 'a', 'd', 0xE9, 0xFF, 0x01});
+  file.setByte(fileOffset(5, 10), 40);  // a class with no entry in the list
+  file.setByte(fileOffset(6, 44), 3);   // an ailment
+  file.setByte(fileOffset(7, 44), 0);
+  Editor editor;
+  editor.load(file.path);
+  const PartyBlock asRead = editor.state.Party;
+
+  QCOMPARE(editor.box(QStringLiteral("txtName"))->text(), QStringLiteral("Ann"));
+  editor.tabs()->setFocus();
+  for (int index = 2; index <= 30; ++index) {
+    QTest::keyClick(editor.tabs(), Qt::Key_Right);
+    QCOMPARE(editor.state.Current, index);
+  }
+  QTest::keyClick(editor.tabs(), Qt::Key_Home);
+  QCOMPARE(editor.state.Party, asRead);
+
+  editor.clickTab(5);
+  QCOMPARE(editor.list(QStringLiteral("cboClass"))->currentIndex(), -1);
+  editor.clickTab(6);
+  QVERIFY(editor.find<QRadioButton>(QStringLiteral("optAilments(0)"))->isChecked());
+  QCOMPARE(editor.state.Party[6].Ailments, 3);
+  editor.clickTab(7);
+  QVERIFY(editor.find<QRadioButton>(QStringLiteral("optAilments(1)"))->isChecked());
+
+  editor.save();
+  QCOMPARE(file.now(), file.original);
+}
+
+void EditorCommandsTest::moneySwitchTogglesItsCaptionAndDecidesTheMoneyBytes() {
+  StateFile file(33);
+  Editor editor;
+  QAction* money = editor.action(QStringLiteral("mnuMoney"));
+  QCOMPARE(money->text(), QStringLiteral("&Max Out Money OFF"));
+  QVERIFY(!editor.window.MoneySwitch());
+  money->trigger();
+  QCOMPARE(money->text(), QStringLiteral("Max Out Money ON "));
+  QVERIFY(editor.window.MoneySwitch());
+
+  editor.load(file.path);
+  editor.save();
+  const Bytes withMoney = file.now();
+  QCOMPARE(differences(file.original, withMoney),
+           (std::vector<std::size_t>{72'312, 72'313, 72'314, 72'315}));
+  QCOMPARE(Bytes(withMoney.begin() + 72'312, withMoney.begin() + 72'316),
+           (Bytes{0x00, 0x0F, 0x42, 0x3F}));
+
+  money->trigger();
+  QCOMPARE(money->text(), QStringLiteral("Max Out Money OFF"));
+  file.setByte(72'312, 0x55);
+  editor.save();
+  QCOMPARE(file.now()[72'312], 0x55);
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void EditorCommandsTest::saveBeforeAnyLoadDoesNothing() {
+  Editor editor;
+  editor.action(QStringLiteral("mnuMoney"))->trigger();
+  editor.save();
+  QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(editor.state.Loaded, 0);
+  QVERIFY(editor.window.OSdlg().FileName().isEmpty());
+}
+
+void EditorCommandsTest::cancelledLoadChangesNothing() {
+  StateFile file(34);
+  Editor editor;
+  editor.answers.push_back(std::nullopt);
+  editor.action(QStringLiteral("mnuFileLoad"))->trigger();
+  QVERIFY(!editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
+  QCOMPARE(editor.state.Loaded, 0);
+
+  editor.load(file.path);
+  editor.state.Party[1].Level = 1;
+  editor.answers.push_back(std::nullopt);
+  editor.action(QStringLiteral("mnuFileLoad"))->trigger();
+  QCOMPARE(editor.state.Party[1].Level, 1);
+  QCOMPARE(editor.window.OSdlg().FileName(), fromPath(file.path));
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void EditorCommandsTest::failedLoadShowsOneMessageAndTheWindowStaysUsable() {
+  StateFile good(35);
+  StateFile shortFile(36, 1'000);
+  Editor editor;
+  editor.load(shortFile.path);
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY(editor.said.failures[0].contains(QStringLiteral("state.gs0")));
+  QVERIFY(editor.said.failures[0].contains(QStringLiteral("70,408")));
+  QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
+  QCOMPARE(editor.state.Current, 0);
+
+  // With nothing read, an edit has no record to go to.
+  QTest::keyClicks(editor.box(QStringLiteral("txtLevel")), QStringLiteral("5"));
+  QCOMPARE(editor.state.Party, PartyBlock{});
+  // A save goes nowhere: the party was not read from that file.
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 2);
+  QCOMPARE(shortFile.now(), shortFile.original);
+
+  editor.load(good.path);
+  QCOMPARE(editor.said.failures.size(), 2);
+  QCOMPARE(editor.state.Current, 1);
+  QCOMPARE(editor.box(QStringLiteral("txtLevel"))->text(),
+           QString::number(good.original[fileOffset(1, 11)]));
+}
+
+void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
+  StateFile file(37);
+  Editor editor;
+  editor.load(file.path);
+  editor.box(QStringLiteral("txtName"))->selectAll();
+  QTest::keyClicks(editor.box(QStringLiteral("txtName")), QStringLiteral("Q"));
+  const PartyBlock edited = editor.state.Party;
+  std::filesystem::resize_file(file.path, 70'000);
+  const Bytes cut = file.now();
+
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY(editor.said.failures[0].contains(QStringLiteral("could not be saved")));
+  QVERIFY(editor.said.failures[0].contains(fromPath(file.path)));
+  QCOMPARE(editor.state.Party, edited);
+  QCOMPARE(file.now(), cut);
+
+  // Once the file is whole again the same edit saves.
+  writeAll(file.path, file.original);
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  const Bytes saved = file.now();
+  for (std::size_t offset : differences(file.original, saved))
+    QVERIFY(offset >= fileOffset(1, 0) && offset < fileOffset(1, NameLength));
+  QCOMPARE(saved[fileOffset(1, 0)], 'Q');
+}
+
+void EditorCommandsTest::fileChangedOnDiskAsksBeforeOverwriting() {
+  StateFile file(38);
+  Editor editor;
+  editor.load(file.path);
+  editor.state.Party[2].Level = static_cast<std::uint8_t>(file.original[fileOffset(2, 11)] + 1);
+  file.setByte(fileOffset(9, 20), static_cast<std::uint8_t>(file.original[fileOffset(9, 20)] + 1));
+
+  editor.said.overwrite = false;
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 1);
+  QVERIFY(editor.said.questions[0].contains(QStringLiteral("changed by another program")));
+  QCOMPARE(file.now(), file.original);
+
+  editor.said.overwrite = true;
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 2);
+  QCOMPARE(file.now()[fileOffset(2, 11)], editor.state.Party[2].Level);
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void EditorCommandsTest::tabsBeforeAnyLoadShowNothing() {
+  Editor editor;
+  editor.clickTab(5);
+  QCOMPARE(editor.tabs()->SelectedItem().Index, 5);
+  QCOMPARE(editor.state.Current, 0);
+  QCOMPARE(editor.box(QStringLiteral("txtName"))->text(), QString());
+  QCOMPARE(editor.list(QStringLiteral("cboClass"))->currentIndex(), -1);
+  QVERIFY(!editor.box(QStringLiteral("txtLevel"))->isEnabled());
+}
+
+void EditorCommandsTest::secondLoadReplacesThePartyAndKeepsTheTab() {
+  StateFile first(39);
+  StateFile second(40);
+  Editor editor;
+  editor.load(first.path);
+  editor.clickTab(7);
+  editor.box(QStringLiteral("txtName"))->selectAll();
+  QTest::keyClicks(editor.box(QStringLiteral("txtName")), QStringLiteral("Z"));
+  editor.load(second.path);
+  QCOMPARE(editor.state.Current, 7);
+  QCOMPARE(editor.tabs()->SelectedItem().Index, 7);
+  QCOMPARE(editor.box(QStringLiteral("txtHPL"))->text(),
+           QString::number(second.original[fileOffset(7, 13)]));
+  editor.save();
+  QCOMPARE(second.now(), second.original);
+}
+
+void EditorCommandsTest::keyboardReachesEveryTabAndTheFocusOrderFollowsThePage() {
+  StateFile file(41);
+  Editor editor;
+  QVERIFY(editor.tabs()->hasFocus());
+  editor.load(file.path);
+
+  QTest::keyClick(editor.tabs(), Qt::Key_End);
+  QCOMPARE(editor.state.Current, 30);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  level->setFocus();
+  QTest::keyClick(level, Qt::Key_Tab, Qt::ControlModifier);
+  QCOMPARE(editor.state.Current, 1);
+  QTest::keyClick(level, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+  QCOMPARE(editor.state.Current, 30);
+
+  const QStringList expected{
+      "tbsOptions", "txtName",     "cboClass",    "txtLevel",       "txtHPL",
+      "txtHPR",     "txtMPL",      "txtMPR",      "txtExp",         "txtATTL",
+      "txtATTR",    "txtDEFL",     "txtDEFR",     "txtAGIL",        "txtAGIR",
+      "txtMOVL",    "txtMOVR",     "optAilments(0)", "cboItem(0)", "cboItem(1)",
+      "cboItem(2)", "cboItem(3)",  "cboMagic(0)", "cboMagic(1)",    "cboMagic(2)",
+      "cboMagic(3)"};
+  editor.tabs()->setFocus();
+  QStringList visited;
+  for (qsizetype i = 0; i < expected.size(); ++i) {
+    visited << QApplication::focusWidget()->objectName();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  QCOMPARE(visited, expected);
+}
+
+void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
+  StateFile file(42);
+  Editor editor;
+  editor.load(file.path);
+  const PartyBlock before = editor.state.Party;
+  for (int round = 0; round < 2; ++round) {
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+      auto* about = editor.window.findChild<frmAbout*>();
+      QVERIFY(about != nullptr);
+      // Closes the window however the checks end, so a failure cannot leave the test waiting.
+      const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
+        w->close();
+      });
+      QCOMPARE(QApplication::activeModalWidget(), about);
+      auto* credits = about->findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
+      QCOMPARE(about->focusWidget(), credits);
+      QTest::keyClicks(credits, QStringLiteral("typed"));
+      QTest::keyClick(credits, Qt::Key_Delete);
+      QCOMPARE(credits->toPlainText(), frmAbout::creditsText().replace(QStringLiteral("\r\n"),
+                                                                       QStringLiteral("\n")));
+      // The editor takes no input meanwhile.
+      editor.answers.push_back(fromPath(file.path));
+      QTest::keyClick(&editor.window, Qt::Key_O, Qt::ControlModifier);
+      QCOMPARE(editor.answers.size(), 1u);
+      editor.answers.clear();
+      checked = true;
+    });
+    editor.action(QStringLiteral("mnuFileAbout"))->trigger();
+    QVERIFY(checked);
+  }
+  QCOMPARE(editor.state.Party, before);
+  QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(),
+           QStringLiteral("&Max Out Money OFF"));
+}
+
+void EditorCommandsTest::exitClosesWithoutTouchingTheFile() {
+  StateFile file(43);
+  Editor editor;
+  editor.load(file.path);
+  editor.box(QStringLiteral("txtName"))->selectAll();
+  QTest::keyClicks(editor.box(QStringLiteral("txtName")), QStringLiteral("Q"));
+  editor.action(QStringLiteral("mnuFileExit"))->trigger();
+  QVERIFY(!editor.window.isVisible());
+  QCOMPARE(file.now(), file.original);
+}
+
+QTEST_MAIN(EditorCommandsTest)
+#include "editor_commands_test.moc"

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <optional>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/state_bytes.h"
+#include "savestate/character_record.h"
+#include "ui/character_page.h"
+#include "ui/frm_editor.h"
+#include "ui/open_dialog.h"
+#include "ui/paths.h"
+#include "ui/tab_strip.h"
+#include "ui/user_messages.h"
+
+namespace varnok::testing {
+
+// Answers the editor's messages instead of a person and keeps what was said.
+class RecordingMessages final : public UserMessages {
+ public:
+  struct Said {
+    QStringList failures;
+    QStringList questions;
+    bool overwrite = false;
+  };
+  explicit RecordingMessages(Said& said) : m_said(said) {}
+  void showFailure(const QString& text, const QString& reason, const QString& details) override {
+    m_said.failures << text + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
+  }
+  bool confirmOverwrite(const QString& text, const QString& reason,
+                        const QString& details) override {
+    m_said.questions << text + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
+    return m_said.overwrite;
+  }
+
+ private:
+  Said& m_said;
+};
+
+inline constexpr std::size_t StateLength = 72'400;
+
+// One editor window over one EditorState, with its open dialog answered from a queue of paths
+// (an empty entry is a cancel) and its messages recorded.
+struct Editor {
+  Editor() : window(state) {
+    window.setMessages(std::make_unique<RecordingMessages>(said));
+    window.OSdlg().setChooser([this](QWidget*, const QString&) -> std::optional<QString> {
+      if (answers.empty()) return std::nullopt;
+      const std::optional<QString> answer = answers.front();
+      answers.pop_front();
+      return answer;
+    });
+    window.show();
+    QApplication::setActiveWindow(&window);
+    if (!QTest::qWaitForWindowActive(&window)) qWarning("the editor window did not become active");
+  }
+
+  template <class T>
+  T* find(const QString& name) {
+    T* found = window.findChild<T*>(name);
+    if (found == nullptr) qFatal("no control named %s", qPrintable(name));
+    return found;
+  }
+  QLineEdit* box(const QString& name) { return find<QLineEdit>(name); }
+  QComboBox* list(const QString& name) { return find<QComboBox>(name); }
+  QAction* action(const QString& name) { return find<QAction>(name); }
+  TabStrip* tabs() { return find<TabStrip>(QStringLiteral("tbsOptions")); }
+
+  void load(const std::filesystem::path& path) {
+    answers.push_back(fromPath(path));
+    QTest::keyClick(&window, Qt::Key_O, Qt::ControlModifier);
+  }
+  void save() { QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier); }
+  void clickTab(int index) {
+    QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
+  }
+
+  EditorState state;
+  frmEditor window;
+  RecordingMessages::Said said;
+  std::deque<std::optional<QString>> answers;
+};
+
+// A state file of seeded random bytes in a folder of its own.
+struct StateFile {
+  explicit StateFile(std::uint32_t seed, std::size_t length = StateLength)
+      : path(std::filesystem::path(folder.path().toStdString()) / "state.gs0") {
+    original = randomBytes(length, seed);
+    writeAll(path, original);
+  }
+  void setByte(std::size_t offset, std::uint8_t value) {
+    original[offset] = value;
+    writeAll(path, original);
+  }
+  void setName(std::size_t character, const Bytes& name) {
+    for (std::size_t i = 0; i < name.size(); ++i) original[fileOffset(character, i)] = name[i];
+    writeAll(path, original);
+  }
+  Bytes now() const { return readAll(path); }
+
+  QTemporaryDir folder;
+  std::filesystem::path path;
+  Bytes original;
+};
+
+inline std::vector<std::size_t> differences(const Bytes& a, const Bytes& b) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) offsets.push_back(i);
+  return offsets;
+}
+
+}  // namespace varnok::testing

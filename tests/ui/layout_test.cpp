@@ -1,0 +1,162 @@
+#include <QLabel>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+
+#include "editor_fixture.h"
+#include "ui/frm_about.h"
+#include "ui/twips.h"
+
+using namespace varnok;
+using namespace varnok::testing;
+
+class LayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void controlsStandWhereTheDesignPutsThem_data();
+  void controlsStandWhereTheDesignPutsThem();
+  void windowHasItsCaptionSizeFontAndMenus();
+  void allThirtyTabsFitInTheirBand();
+  void aboutWindowShowsItsCredits();
+  void rendersBothWindowsToPng();
+};
+
+// Each row: a control and its rectangle in twips, relative to its container (the client area for
+// the tab strip and the page, the page for everything on it).
+void LayoutTest::controlsStandWhereTheDesignPutsThem_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QRect>("twipsRect");
+  const auto row = [](const char* name, int left, int top, int width, int height) {
+    QTest::newRow(name) << QString::fromLatin1(name) << QRect(left, top, width, height);
+  };
+  row("tbsOptions", 120, 120, 6015, 6135);
+  row("picOptions", 360, 1200, 5535, 4815);
+  row("txtName", 600, 0, 1095, 255);
+  row("txtLevel", 5040, 0, 495, 255);
+  row("txtExp", 4440, 720, 1095, 255);
+  row("txtATTR", 1080, 1440, 375, 255);
+  row("txtMOVR", 1080, 1920, 375, 255);
+  row("cboClass", 2640, 0, 1695, 330);
+  row("cboItem(2)", 720, 3120, 1815, 330);
+  row("cboMagic(1)", 3720, 3960, 1695, 330);
+  row("optAilments(1)", 4320, 1920, 1455, 255);
+  row("Line1(3)", 0, 3720, 5520, 15);
+}
+
+void LayoutTest::controlsStandWhereTheDesignPutsThem() {
+  QFETCH(QString, control);
+  QFETCH(QRect, twipsRect);
+  Editor editor;
+  const QWidget* widget = editor.find<QWidget>(control);
+  QCOMPARE(widget->geometry(), varnok::twipsRect(twipsRect.x(), twipsRect.y(), twipsRect.width(),
+                                                 twipsRect.height()));
+}
+
+void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
+  Editor editor;
+  QCOMPARE(editor.window.windowTitle(), QStringLiteral("Varnok Save State Editor v1.2"));
+  QCOMPARE(editor.window.centralWidget()->size(), twipsSize(6270, 6420));
+  QVERIFY(!(editor.window.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QCOMPARE(editor.window.minimumSize(), editor.window.maximumSize());
+  QVERIFY(!editor.window.windowIcon().isNull());
+  QCOMPARE(editor.window.font().pointSizeF(), 8.25);
+  QCOMPARE(editor.window.font().family(), QStringLiteral("Arial"));
+
+  const auto* label = editor.find<QLabel>(QStringLiteral("Label1(11)"));
+  QCOMPARE(label->text(), QStringLiteral("Item #1:"));
+  QCOMPARE(label->pos(), twipsPoint(0, 2640));
+  QCOMPARE(editor.find<QRadioButton>(QStringLiteral("optAilments(0)"))->text(),
+           QStringLiteral("Don\u00B4t change"));
+  // The option button reaches past the page's right edge, which cuts it off.
+  QVERIFY(editor.find<QWidget>(QStringLiteral("optAilments(1)"))->geometry().right() >
+          editor.find<QWidget>(QStringLiteral("picOptions"))->width());
+  QCOMPARE(editor.box(QStringLiteral("txtExp"))->text(), QStringLiteral("Next version.."));
+  QVERIFY(editor.box(QStringLiteral("txtExp"))->isReadOnly());
+  QCOMPARE(editor.box(QStringLiteral("txtHPL"))->maxLength(), 3);
+  QCOMPARE(editor.box(QStringLiteral("txtName"))->maxLength(), 8);
+  QCOMPARE(editor.list(QStringLiteral("cboClass"))->count(), 32);
+  QCOMPARE(editor.list(QStringLiteral("cboItem(3)"))->count(), 256);
+  QCOMPARE(editor.list(QStringLiteral("cboMagic(0)"))->itemText(66), QStringLiteral("66-Detox(2) "));
+  QVERIFY(!editor.list(QStringLiteral("cboItem(0)"))->isEditable());
+  QCOMPARE(editor.box(QStringLiteral("txtHPL"))->accessibleName(), QStringLiteral("HP, left"));
+  QCOMPARE(editor.list(QStringLiteral("cboItem(2)"))->accessibleName(), QStringLiteral("Item 3"));
+
+  QStringList bar;
+  for (const QAction* action : editor.window.menuBar()->actions()) bar << action->text();
+  QCOMPARE(bar, (QStringList{"&File", "&Max Out Money OFF", "&About"}));
+  QCOMPARE(editor.action(QStringLiteral("mnuFileLoad"))->shortcut(),
+           QKeySequence(Qt::CTRL | Qt::Key_O));
+  QCOMPARE(editor.action(QStringLiteral("mnuFileSave"))->shortcut(),
+           QKeySequence(Qt::CTRL | Qt::Key_S));
+  QVERIFY(editor.action(QStringLiteral("mnuFileSep2"))->isSeparator());
+  QCOMPARE(editor.action(QStringLiteral("mnuFileExit"))->text(), QStringLiteral("&Exit"));
+  QCOMPARE(editor.window.OSdlg().Filter, QStringLiteral("Genecyst States (*.gs*)|*.gs*"));
+  QCOMPARE(OpenDialog::qtFilter(editor.window.OSdlg().Filter),
+           QStringLiteral("Genecyst States (*.gs*)"));
+}
+
+void LayoutTest::allThirtyTabsFitInTheirBand() {
+  Editor editor;
+  TabStrip* tabs = editor.tabs();
+  QCOMPARE(tabs->count(), 30);
+  QCOMPARE(tabs->caption(1), QStringLiteral("P.1"));
+  QCOMPARE(tabs->caption(30), QStringLiteral("P.30"));
+  QCOMPARE(tabs->SelectedItem().Index, 1);
+  const QRect band(0, 0, tabs->width(), twips(1080));
+  for (int index = 1; index <= 30; ++index) {
+    QVERIFY2(band.contains(tabs->tabRect(index)), qPrintable(tabs->caption(index)));
+    const int captionWidth = tabs->fontMetrics().horizontalAdvance(tabs->caption(index));
+    QVERIFY(captionWidth < tabs->tabRect(index).width());
+    for (int other = index + 1; other <= 30; ++other)
+      QVERIFY(!tabs->tabRect(index).intersects(tabs->tabRect(other)));
+  }
+}
+
+void LayoutTest::aboutWindowShowsItsCredits() {
+  Editor editor;
+  frmAbout about(&editor.window);
+  about.show();
+  QCOMPARE(about.windowTitle(), QStringLiteral("About Varnok Save State Editor"));
+  QCOMPARE(about.size(), twipsSize(5865, 3510));
+  QVERIFY(!(about.windowFlags() & Qt::WindowMaximizeButtonHint));
+  QVERIFY(about.windowIcon().cacheKey() != editor.window.windowIcon().cacheKey());
+  QCOMPARE(about.palette().color(QPalette::Window), QColor(Qt::black));
+
+  const auto* title = about.findChild<QLabel*>(QStringLiteral("lblAbout(0)"));
+  QCOMPARE(title->text(), QStringLiteral("Varnok"));
+  QCOMPARE(title->font().pointSizeF(), 15.75);
+  QVERIFY(title->font().bold());
+  QCOMPARE(about.findChild<QLabel*>(QStringLiteral("imgAbout"))->geometry(),
+           twipsRect(5040, 120, 480, 480));
+
+  const auto* credits = about.findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
+  QCOMPARE(credits->geometry(), twipsRect(120, 840, 5655, 2895));
+  QVERIFY(credits->isReadOnly());
+  QVERIFY(credits->font().bold());
+  QCOMPARE(credits->font().pointSizeF(), 8.25);
+  QCOMPARE(credits->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+  // The credits box is the control that holds the focus whenever the window is active.
+  QCOMPARE(about.focusWidget(), credits);
+  const QString text = frmAbout::creditsText();
+  QCOMPARE(text.count(QStringLiteral("\r\n")), 12);
+  QVERIFY(text.endsWith(QStringLiteral("\r\n")));
+  QVERIFY(text.contains(QStringLiteral("the Varnok Save State Editor contributors")));
+  QVERIFY(text.contains(QStringLiteral("example.org")));
+}
+
+void LayoutTest::rendersBothWindowsToPng() {
+  StateFile file(60);
+  file.setName(2, {'M', 'a', 'e', 'v', 'e', 0, 0, 0});
+  Editor editor;
+  editor.load(file.path);
+  editor.clickTab(2);
+  const QString folder = QStringLiteral(VARNOK_RENDER_DIR);
+  QVERIFY(editor.window.grab().save(folder + QStringLiteral("/frmEditor.png")));
+  frmAbout about(&editor.window);
+  about.show();
+  QVERIFY(about.grab().save(folder + QStringLiteral("/frmAbout.png")));
+  qInfo("rendered %s/frmEditor.png and frmAbout.png", qPrintable(folder));
+}
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"
