@@ -14,6 +14,7 @@ TabStrip::TabStrip(const QStringList& captions, int bandHeight, int tabsPerRow, 
     : QWidget(parent), m_captions(captions), m_bandHeight(bandHeight), m_tabsPerRow(tabsPerRow) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_Hover);
+  setAccessibleDescription(m_captions.value(0));
 }
 
 int TabStrip::rows() const { return (count() + m_tabsPerRow - 1) / m_tabsPerRow; }
@@ -47,6 +48,7 @@ int TabStrip::tabAt(const QPoint& point) const {
 void TabStrip::selectByUser(int index) {
   if (index < 1 || index > count() || index == m_selected + 1) return;
   m_selected = index - 1;
+  setAccessibleDescription(m_captions[m_selected]);
   update();
   emit Click();
 }

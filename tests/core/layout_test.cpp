@@ -99,8 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         MemberCase{"Magic(0)", 1, 68'768, flipMagic(0)},
         MemberCase{"Magic(3) of character 2", 2, 68'827, flipMagic(3)},
         MemberCase{"Ailments of character 30", 30, 70'396, flip<&CharacterRecord::Ailments>()}),
-    [](const auto& info) {
-      std::string name = info.param.member;
+    [](const auto& test) {
+      std::string name = test.param.member;
       std::erase_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); });
       return name;
     });

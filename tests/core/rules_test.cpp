@@ -80,7 +80,7 @@ TEST(ClampText, HoldsTheBoxWithinZeroTo255AndStoresTheResult) {
 TEST(ClampText, TypingKeyByKeyStoresEachStep) {
   ReentrantBox box;
   std::vector<int> stored;
-  for (const std::u16string& text : {u"3", u"30", u"300"}) {
+  for (const char16_t* text : {u"3", u"30", u"300"}) {
     box.type(text);
     stored.push_back(box.stored);
   }

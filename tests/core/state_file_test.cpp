@@ -182,6 +182,8 @@ struct Refusal {
   std::error_code expected;
 };
 
+void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.what; }
+
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 std::filesystem::path loadedFile(TempFolder& folder, EditorState& state, std::size_t length) {
@@ -223,8 +225,12 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
   EXPECT_EQ(error->path(), path);
   EXPECT_NE(std::string(error->what()).find(path.filename().string()), std::string::npos);
   EXPECT_EQ(std::filesystem::exists(path), existed) << "a file was created";
-  if (regular) EXPECT_EQ(readAll(path), before) << "the file was changed";
-  if (c.action == FileAction::Save) EXPECT_EQ(state.Party, stateBefore.Party);
+  if (regular) {
+    EXPECT_EQ(readAll(path), before) << "the file was changed";
+  }
+  if (c.action == FileAction::Save) {
+    EXPECT_EQ(state.Party, stateBefore.Party);
+  }
   EXPECT_EQ(state.Loaded, stateBefore.Loaded);
   EXPECT_EQ(host.shown, host.restored);
 }
@@ -290,10 +296,10 @@ INSTANTIATE_TEST_SUITE_P(
                   return f.file("state.gs0", randomBytes(FullLength, 1));
                 },
                 FileAction::Save, false, StateFileErrc::NotReadFromThisFile}),
-    [](const auto& info) {
+    [](const auto& test) {
       std::string name;
       bool upper = true;
-      for (const char c : std::string(info.param.what)) {
+      for (const char c : std::string(test.param.what)) {
         if (!std::isalnum(static_cast<unsigned char>(c))) {
           upper = true;
         } else {
@@ -339,6 +345,11 @@ TEST_F(StateFileTest, ChangedOnDiskCanBeOverwrittenOnRequest) {
 // ---- Faults injected into the file layer, one step at a time ----
 
 enum class Step { Open, Read, Write, Flush, Close };
+
+void PrintTo(Step step, std::ostream* out) {
+  constexpr std::array<const char*, 5> names{"Open", "Read", "Write", "Flush", "Close"};
+  *out << names[static_cast<std::size_t>(step)];
+}
 
 // Passes everything to the real files but fails one step, once, with EIO; it can also refuse to
 // open for writing, as a read-only file does.
@@ -440,8 +451,9 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   const Bytes after = readAll(path);
   EXPECT_EQ(after.size(), bytes.size());
   for (std::size_t offset : differingOffsets(bytes, after)) EXPECT_EQ(offset, 68'851u);
-  if (GetParam() == Step::Open || GetParam() == Step::Read || GetParam() == Step::Write)
+  if (GetParam() == Step::Open || GetParam() == Step::Read || GetParam() == Step::Write) {
     EXPECT_EQ(after, bytes) << "the failure came before the block was written";
+  }
 
   // The editor stays usable: the next save goes through.
   SaveState(state, path, IfChangedOnDisk::Overwrite, host, files);
@@ -449,8 +461,7 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
 }
 
 std::string stepName(const ::testing::TestParamInfo<Step>& info) {
-  constexpr std::array<const char*, 5> names{"Open", "Read", "Write", "Flush", "Close"};
-  return names[static_cast<std::size_t>(info.param)];
+  return ::testing::PrintToString(info.param);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStep, InjectedFault,
