@@ -114,6 +114,18 @@ class LineEditBox final : public ClampBox {
   QLineEdit* m_box;
 };
 
+// A pick-only list holding entries, with nothing selected until a character is shown.
+QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
+                    const QStringList& entries, const ListDesign& design) {
+  auto* list = new QComboBox(page);
+  list->setObjectName(name);
+  list->setAccessibleName(spoken);
+  list->addItems(entries);
+  list->setCurrentIndex(-1);
+  list->setGeometry(twipsRect(design.left, design.top, design.width, ListHeight));
+  return list;
+}
+
 // A list with no selection (index -1) stores nothing.
 void storeCode(const QComboBox* list, std::size_t width, std::uint8_t& code) {
   if (list->currentIndex() >= 0) code = ListCode(list->currentText().toStdU16String(), width);
@@ -151,12 +163,8 @@ void CharacterPage::buildControls() {
   m_txtName->setGeometry(twipsRect(600, 0, 1095, TextBoxHeight));
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
-  m_cboClass = new QComboBox(this);
-  m_cboClass->setObjectName(QStringLiteral("cboClass"));
-  m_cboClass->setAccessibleName(QStringLiteral("Class"));
-  m_cboClass->addItems(toStrings(ClassList()));
-  m_cboClass->setCurrentIndex(-1);
-  m_cboClass->setGeometry(twipsRect(2640, 0, 1695, ListHeight));
+  m_cboClass = makeList(this, QStringLiteral("cboClass"), QStringLiteral("Class"),
+                        toStrings(ClassList()), {2640, 0, 1695});
   connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] { cboClassClick(); });
 
   for (std::size_t i = 0; i < NumericBoxes.size(); ++i) {
@@ -197,25 +205,13 @@ void CharacterPage::buildControls() {
   const QStringList magic = toStrings(MagicList());
   for (int i = 0; i < 4; ++i) {
     const auto at = static_cast<std::size_t>(i);
-    auto* item = new QComboBox(this);
-    item->setObjectName(arrayName("cboItem", i));
-    item->setAccessibleName(QStringLiteral("Item %1").arg(i + 1));
-    item->addItems(items);
-    item->setCurrentIndex(-1);
-    item->setGeometry(twipsRect(ItemLists[at].left, ItemLists[at].top, ItemLists[at].width,
-                                ListHeight));
-    connect(item, &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
-    m_cboItem[at] = item;
-
-    auto* spell = new QComboBox(this);
-    spell->setObjectName(arrayName("cboMagic", i));
-    spell->setAccessibleName(QStringLiteral("Magic %1").arg(i + 1));
-    spell->addItems(magic);
-    spell->setCurrentIndex(-1);
-    spell->setGeometry(twipsRect(MagicLists[at].left, MagicLists[at].top, MagicLists[at].width,
-                                 ListHeight));
-    connect(spell, &QComboBox::currentIndexChanged, this, [this, i] { cboMagicClick(i); });
-    m_cboMagic[at] = spell;
+    m_cboItem[at] = makeList(this, arrayName("cboItem", i), QStringLiteral("Item %1").arg(i + 1),
+                             items, ItemLists[at]);
+    connect(m_cboItem[at], &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
+    m_cboMagic[at] = makeList(this, arrayName("cboMagic", i),
+                              QStringLiteral("Magic %1").arg(i + 1), magic, MagicLists[at]);
+    connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
+            [this, i] { cboMagicClick(i); });
   }
 }
 

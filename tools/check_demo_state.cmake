@@ -1,0 +1,8 @@
+execute_process(COMMAND ${MAKER} ${DESCRIPTION} ${OUT} RESULT_VARIABLE made)
+if(NOT made EQUAL 0)
+  message(FATAL_ERROR "make_demo_state failed on ${DESCRIPTION}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT} ${SAMPLE} RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+  message(FATAL_ERROR "${SAMPLE} is not what ${DESCRIPTION} makes; run make_demo_state again")
+endif()
