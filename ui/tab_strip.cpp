@@ -107,6 +107,9 @@ void TabStrip::paintEvent(QPaintEvent*) {
       QStyleOptionFocusRect focus;
       focus.initFrom(this);
       focus.rect = textRect.adjusted(4, 3, -4, -3);
+      // Some styles draw the frame only after focus moved by keyboard; the strip always shows it,
+      // since the keyboard is how it is used when it has the focus.
+      focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
       style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
   };
