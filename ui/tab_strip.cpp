@@ -13,7 +13,7 @@ namespace varnok {
 TabStrip::TabStrip(const QStringList& captions, int bandHeight, int tabsPerRow, QWidget* parent)
     : QWidget(parent), m_captions(captions), m_bandHeight(bandHeight), m_tabsPerRow(tabsPerRow) {
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_Hover);
+  setMouseTracking(true);
   setAccessibleDescription(m_captions.value(0));
 }
 
@@ -87,8 +87,7 @@ void TabStrip::paintEvent(QPaintEvent*) {
       tab.state |= QStyle::State_Selected;
       if (hasFocus()) tab.state |= QStyle::State_HasFocus;
     }
-    if (underMouse() && tab.rect.contains(mapFromGlobal(QCursor::pos())))
-      tab.state |= QStyle::State_MouseOver;
+    if (index == m_hovered) tab.state |= QStyle::State_MouseOver;
     // The shape comes from the style; the caption is centred by hand, because the style's label
     // padding is meant for wide tabs and would clip "P.30" on tabs this narrow.
     // Styles join the selected tab to the frame by filling below it; inside a tab bar of its own
@@ -124,6 +123,21 @@ void TabStrip::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     selectByUser(index);
   }
+}
+
+void TabStrip::mouseMoveEvent(QMouseEvent* event) {
+  const int hovered = tabAt(event->position().toPoint());
+  if (hovered != m_hovered) {
+    m_hovered = hovered;
+    update();
+  }
+  QWidget::mouseMoveEvent(event);
+}
+
+void TabStrip::leaveEvent(QEvent* event) {
+  m_hovered = 0;
+  update();
+  QWidget::leaveEvent(event);
 }
 
 void TabStrip::keyPressEvent(QKeyEvent* event) {

@@ -33,6 +33,8 @@ class TabStrip : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
@@ -47,6 +49,7 @@ class TabStrip : public QWidget {
   int m_bandHeight;
   int m_tabsPerRow;
   int m_selected = 0;  // 0-based
+  int m_hovered = 0;   // 1-based; 0 when the mouse is over no tab
 };
 
 }  // namespace varnok
