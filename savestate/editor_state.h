@@ -14,6 +14,9 @@ namespace varnok {
 struct BlockOnDisk {
   std::filesystem::path path;
   PartyBlockBytes bytes{};
+  // A block the editor began to write in a save that then failed (a failed flush or close): the
+  // file may hold it now, and that is no sign of another program's change.
+  std::optional<PartyBlockBytes> unconfirmedWrite;
 };
 
 // The program's one state, created zeroed at start and handed to the window.

@@ -119,7 +119,7 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
          tooShortReason(length, PartyBlockEnd, "the party"));
   }
   state.Loaded = 1;
-  state.LastRead = BlockOnDisk{path, block};
+  state.LastRead = BlockOnDisk{path, block, std::nullopt};
 
   closeFile(FileAction::Load, path, *file);
 }
@@ -153,11 +153,13 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   if (ifChanged == IfChangedOnDisk::Refuse) {
     PartyBlockBytes onDisk{};
     readBlock(FileAction::Save, path, *file, onDisk, nullptr);
-    if (onDisk != state.LastRead->bytes)
+    const auto& unconfirmed = state.LastRead->unconfirmedWrite;
+    if (onDisk != state.LastRead->bytes && !(unconfirmed && onDisk == *unconfirmed))
       fail(FileAction::Save, path, StateFileErrc::ChangedOnDisk);
   }
 
   const PartyBlockBytes block = encodePartyBlock(state.Party);
+  state.LastRead->unconfirmedWrite = block;
   if (const std::error_code code = file->writeAt(PartyBlockOffset, block))
     fail(FileAction::Save, path, code);
   if (writeMoney) {
@@ -166,7 +168,7 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   }
   if (const std::error_code code = file->flush()) fail(FileAction::Save, path, code);
   closeFile(FileAction::Save, path, *file);
-  state.LastRead = BlockOnDisk{path, block};
+  state.LastRead = BlockOnDisk{path, block, std::nullopt};
 
   // Read the block back, so the party in memory is what the file now holds (names pass through
   // the code page once more). A failure here leaves the party as written.
@@ -178,7 +180,7 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
       fail(FileAction::Save, path, StateFileErrc::FileTooShort);
     state.Party = decodePartyBlock(readBack);
     state.Loaded = 1;
-    state.LastRead = BlockOnDisk{path, readBack};
+    state.LastRead = BlockOnDisk{path, readBack, std::nullopt};
     closeFile(FileAction::Save, path, *reread);
   } catch (const StateFileError& error) {
     fail(FileAction::Save, path, error.code(),

@@ -455,8 +455,9 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
     EXPECT_EQ(after, bytes) << "the failure came before the block was written";
   }
 
-  // The editor stays usable: the next save goes through.
-  SaveState(state, path, IfChangedOnDisk::Overwrite, host, files);
+  // The editor stays usable: the next save goes through, and a block this editor half-saved is
+  // not taken for another program's change.
+  SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
   EXPECT_EQ(readAll(path)[68'851], bytes[68'851] ^ 0x0F);
 }
 
