@@ -73,13 +73,10 @@ void closeFile(FileAction action, const std::filesystem::path& path, OpenFile& f
 
 // Reads the whole block. On a short read the buffer keeps what was read and the rest stays zero.
 std::size_t readBlock(FileAction action, const std::filesystem::path& path, OpenFile& file,
-                      PartyBlockBytes& block, PartyBlock* partyOnFailure) {
+                      PartyBlockBytes& block) {
   std::size_t got = 0;
-  const std::error_code code = file.readAt(PartyBlockOffset, block, got);
-  if (code) {
-    if (partyOnFailure != nullptr) *partyOnFailure = decodePartyBlock(block);
+  if (const std::error_code code = file.readAt(PartyBlockOffset, block, got))
     fail(action, path, code);
-  }
   return got;
 }
 
@@ -108,10 +105,12 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   state.LastRead.reset();
   const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
 
-  state.Party = PartyBlock{};
+  // The party is cleared and then holds whatever the read filled, even when the read fails.
   PartyBlockBytes block{};
-  const std::size_t got = readBlock(FileAction::Load, path, *file, block, &state.Party);
+  std::size_t got = 0;
+  const std::error_code readError = file->readAt(PartyBlockOffset, block, got);
   state.Party = decodePartyBlock(block);
+  if (readError) fail(FileAction::Load, path, readError);
   if (got < block.size()) {
     std::uint64_t length = PartyBlockOffset + got;
     if (got == 0) file->size(length);  // only for the message; its own failure changes nothing
@@ -152,7 +151,7 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   // put back characters the player has since changed in the game.
   if (ifChanged == IfChangedOnDisk::Refuse) {
     PartyBlockBytes onDisk{};
-    readBlock(FileAction::Save, path, *file, onDisk, nullptr);
+    readBlock(FileAction::Save, path, *file, onDisk);
     const auto& unconfirmed = state.LastRead->unconfirmedWrite;
     if (onDisk != state.LastRead->bytes && !(unconfirmed && onDisk == *unconfirmed))
       fail(FileAction::Save, path, StateFileErrc::ChangedOnDisk);
@@ -176,7 +175,7 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
     const std::unique_ptr<OpenFile> reread =
         openFile(FileAction::Save, files, path, OpenMode::Read);
     PartyBlockBytes readBack{};
-    if (readBlock(FileAction::Save, path, *reread, readBack, nullptr) < readBack.size())
+    if (readBlock(FileAction::Save, path, *reread, readBack) < readBack.size())
       fail(FileAction::Save, path, StateFileErrc::FileTooShort);
     state.Party = decodePartyBlock(readBack);
     state.Loaded = 1;

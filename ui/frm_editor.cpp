@@ -153,7 +153,7 @@ void frmEditor::mnuFileLoadClick() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-  if (failure) m_messages->showFailure(failure->text, failure->reason, failure->details);
+  if (failure) m_messages->showFailure(*failure);
 }
 
 void frmEditor::mnuFileSaveClick() {
@@ -165,18 +165,17 @@ void frmEditor::mnuFileSaveClick() {
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
-      m_messages->showFailure(text.text, text.reason, text.details);
+      m_messages->showFailure(text);
       return;
     }
     text.reason += QStringLiteral(
         " Overwrite the characters in the file with the ones in the editor, or cancel and keep "
         "the file as it is?");
-    if (!m_messages->confirmOverwrite(text.text, text.reason, text.details)) return;
+    if (!m_messages->confirmOverwrite(text)) return;
     try {
       SaveState(m_state, path, IfChangedOnDisk::Overwrite, m_host);
     } catch (const StateFileError& retry) {
-      const FailureText again = describe(retry);
-      m_messages->showFailure(again.text, again.reason, again.details);
+      m_messages->showFailure(describe(retry));
     }
   }
 }

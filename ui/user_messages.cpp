@@ -14,19 +14,17 @@ QString caption() { return QStringLiteral("Varnok Save State Editor"); }
 
 }  // namespace
 
-void MessageBoxes::showFailure(const QString& text, const QString& reason,
-                               const QString& details) {
-  QMessageBox box(QMessageBox::Warning, caption(), text, QMessageBox::Ok, m_owner);
-  box.setInformativeText(reason);
-  box.setDetailedText(details);
+void MessageBoxes::showFailure(const FailureText& failure) {
+  QMessageBox box(QMessageBox::Warning, caption(), failure.text, QMessageBox::Ok, m_owner);
+  box.setInformativeText(failure.reason);
+  box.setDetailedText(failure.details);
   box.exec();
 }
 
-bool MessageBoxes::confirmOverwrite(const QString& text, const QString& reason,
-                                    const QString& details) {
-  QMessageBox box(QMessageBox::Question, caption(), text, QMessageBox::NoButton, m_owner);
-  box.setInformativeText(reason);
-  box.setDetailedText(details);
+bool MessageBoxes::confirmOverwrite(const FailureText& question) {
+  QMessageBox box(QMessageBox::Question, caption(), question.text, QMessageBox::NoButton, m_owner);
+  box.setInformativeText(question.reason);
+  box.setDetailedText(question.details);
   QPushButton* overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Cancel);

@@ -8,28 +8,6 @@ namespace varnok {
 
 class StateFileError;
 
-// Every message the editor shows goes through here, so tests can answer instead of a person.
-class UserMessages {
- public:
-  virtual ~UserMessages() = default;
-  virtual void showFailure(const QString& text, const QString& reason, const QString& details) = 0;
-  // True to overwrite the file anyway.
-  virtual bool confirmOverwrite(const QString& text, const QString& reason,
-                                const QString& details) = 0;
-};
-
-// Message boxes owned by the window.
-class MessageBoxes final : public UserMessages {
- public:
-  explicit MessageBoxes(QWidget* owner) : m_owner(owner) {}
-  void showFailure(const QString& text, const QString& reason, const QString& details) override;
-  bool confirmOverwrite(const QString& text, const QString& reason,
-                        const QString& details) override;
-
- private:
-  QWidget* m_owner;
-};
-
 // The three parts of a message about a failed load or save: a line naming the file, the reason
 // as a sentence, and the full path with the system's reason for the details.
 struct FailureText {
@@ -38,5 +16,25 @@ struct FailureText {
   QString details;
 };
 FailureText describe(const StateFileError& error);
+
+// Every message the editor shows goes through here, so tests can answer instead of a person.
+class UserMessages {
+ public:
+  virtual ~UserMessages() = default;
+  virtual void showFailure(const FailureText& failure) = 0;
+  // True to overwrite the file anyway.
+  virtual bool confirmOverwrite(const FailureText& question) = 0;
+};
+
+// Message boxes owned by the window.
+class MessageBoxes final : public UserMessages {
+ public:
+  explicit MessageBoxes(QWidget* owner) : m_owner(owner) {}
+  void showFailure(const FailureText& failure) override;
+  bool confirmOverwrite(const FailureText& question) override;
+
+ private:
+  QWidget* m_owner;
+};
 
 }  // namespace varnok

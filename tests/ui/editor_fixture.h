@@ -32,16 +32,16 @@ class RecordingMessages final : public UserMessages {
     bool overwrite = false;
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
-  void showFailure(const QString& text, const QString& reason, const QString& details) override {
-    m_said.failures << text + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
-  }
-  bool confirmOverwrite(const QString& text, const QString& reason,
-                        const QString& details) override {
-    m_said.questions << text + QLatin1Char('\n') + reason + QLatin1Char('\n') + details;
+  void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
+  bool confirmOverwrite(const FailureText& question) override {
+    m_said.questions << joined(question);
     return m_said.overwrite;
   }
 
  private:
+  static QString joined(const FailureText& t) {
+    return t.text + QLatin1Char('\n') + t.reason + QLatin1Char('\n') + t.details;
+  }
   Said& m_said;
 };
 
