@@ -1,0 +1,36 @@
+# Packages made with cpack from a release build: `cpack -G DEB` and `cpack -G TGZ` on Linux.
+# They hold what `cmake --install` installs, under /usr for the Debian package.
+
+set(CPACK_PACKAGE_NAME varnok-editor)
+set(CPACK_PACKAGE_VENDOR "The Varnok Save State Editor developers")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+"A small desktop editor for the party of the role-playing game Varnok, as the
+Genecyst emulator records it in a save state (*.gs0 to *.gs9). Each of the 30
+characters has a page with its name, class, level, paired values, items, magic
+and ailments; the party's money can be set to its maximum. Only the party block
+and the money bytes are written back; every other byte of the state is kept.")
+set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
+set(CPACK_PACKAGE_CONTACT "${VARNOK_MAINTAINER}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR TGZ)
+
+if(NOT WIN32)
+  set(CPACK_GENERATOR DEB TGZ)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_MAINTAINER}")
+  set(CPACK_DEBIAN_PACKAGE_SECTION editors)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  # The libraries' packages come from dpkg-shlibdeps; Qt's platform plugins are loaded at run
+  # time, so no library names them, yet the window cannot open without one.
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
+  # Metric-compatible stand-ins for Arial and Courier New keep the window's layout.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+  set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+include(CPack)
