@@ -24,12 +24,11 @@ if(NOT WIN32)
   set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${VARNOK_MAINTAINER}")
   set(CPACK_DEBIAN_PACKAGE_SECTION editors)
   set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  # The libraries' packages come from dpkg-shlibdeps; Qt's platform plugins are loaded at run
-  # time, so no library names them, yet the window cannot open without one.
+  # The libraries' packages come from dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-  # Metric-compatible stand-ins for Arial and Courier New keep the window's layout.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+  # Metric-compatible stand-ins for Arial and Courier New keep the window's layout; Qt's own
+  # Wayland platform plugin is loaded at run time, so no library names it.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 endif()
 

@@ -1,14 +1,25 @@
 #!/usr/bin/env bash
-# Builds the editor and starts it.
+# Builds the editor and starts it; the arguments go on to the editor:
+#   scripts/run.sh                  the window, nothing loaded
+#   scripts/run.sh my-copy.gs0      the window with that state loaded
+# Relative paths are taken from the folder the script is started in.
 set -euo pipefail
-cd "$(dirname "$0")/.."
-source scripts/setup.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/setup.sh" run
 
-cmake --preset release
-cmake --build --preset release
-editor=build/release/app/varnok-editor
-if [ ! -x "$editor" ]; then
-  echo "Built the core; the editor window is not there yet." >&2
-  exit 0
+(cd "$root" && cmake --preset release >/dev/null && cmake --build --preset release)
+editor=$root/build/release/app/varnok-editor
+
+# Without a display Qt aborts with a message about platform plugins; say what is wrong instead.
+# --help and --version print and need no window.
+needs_window=1
+for argument in "$@"; do
+  case "$argument" in -h | --help | --help-all | -v | --version) needs_window=0 ;; esac
+done
+if ((needs_window)) && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
+    [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "The editor is built ($editor), but there is no display to show its window on:" >&2
+  echo "DISPLAY and WAYLAND_DISPLAY are both unset. Run this from a desktop session." >&2
+  exit 1
 fi
-exec "$editor"
+exec "$editor" "$@"

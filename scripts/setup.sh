@@ -1,28 +1,93 @@
 #!/usr/bin/env bash
-# Installs what the editor needs to build, test and run, on Debian or Ubuntu. Sourced by run.sh
-# and test.sh; installs only what is missing.
+# Installs what the editor needs for one purpose, on Debian or Ubuntu; sourced by the other
+# scripts with the purpose named:
+#   source scripts/setup.sh run       build and run the editor (run.sh)
+#   source scripts/setup.sh test      also build and run every test (test.sh)
+#   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
+#   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
+# Installs only what is missing. On a system without apt-get it installs nothing: it looks for
+# the tools and libraries instead, goes on when they are there and names what is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev qt6-base-dev
-          fonts-liberation2)
+setup_purpose=${1:-}
+setup_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+case "$setup_purpose" in
+  run) ;;
+  test) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev) ;;
+  package) setup_packages+=(dpkg-dev file) ;;
+  check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
+                          lintian man-db) ;;
+  *) echo "usage: source scripts/setup.sh run|test|package|check" >&2; exit 2 ;;
+esac
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
+# Whether CMake finds a package, tried in a throwaway project.
+setup_cmake_finds() {
+  command -v cmake >/dev/null 2>&1 || return 1
+  local probe
+  probe=$(mktemp -d)
+  printf 'cmake_minimum_required(VERSION 3.25)\nproject(probe LANGUAGES CXX)\nfind_package(%s)\n' \
+    "$1" >"$probe/CMakeLists.txt"
+  local found=0
+  cmake -S "$probe" -B "$probe/build" >/dev/null 2>&1 || found=1
+  rm -rf "$probe"
+  return "$found"
+}
 
-if ((${#missing[@]})); then
-  if ! command -v apt-get >/dev/null 2>&1; then
-    echo "This system has no apt-get. Install these packages (or your system's equivalents)," >&2
-    echo "then run this script again: ${missing[*]}" >&2
+setup_check_without_apt() {
+  local missing=()
+  local tool
+  for tool in cmake ninja; do
+    command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+  done
+  local compiler=${CXX:-c++}
+  if ! printf '#if __cplusplus < 202002L\n#error\n#endif\nint main() {}\n' |
+      "$compiler" -std=c++20 -x c++ -o /dev/null - >/dev/null 2>&1; then
+    missing+=("a C++20 compiler ($compiler)")
+  fi
+  if ! pkg-config --exists Qt6Widgets 2>/dev/null &&
+      ! setup_cmake_finds "Qt6 REQUIRED COMPONENTS Widgets"; then
+    missing+=("Qt 6 Widgets (development files)")
+  fi
+  case "$setup_purpose" in
+    test)
+      command -v clang++ >/dev/null 2>&1 || missing+=("clang++ with AddressSanitizer")
+      setup_cmake_finds "GTest REQUIRED" || missing+=("GoogleTest")
+      setup_cmake_finds "Qt6 REQUIRED COMPONENTS Test" || missing+=("Qt 6 Test") ;;
+    package | check)
+      for tool in dpkg-shlibdeps dpkg-deb file gzip; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;&
+    check)
+      for tool in desktop-file-validate appstreamcli xmllint update-mime-database lintian man; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;
+  esac
+  if ((${#missing[@]})); then
+    echo "This system has no apt-get, and these are missing; install them (or your system's" >&2
+    echo "equivalents) and run this again:" >&2
+    printf '  %s\n' "${missing[@]}" >&2
     exit 1
   fi
-  sudo=()
-  if [ "$(id -u)" -ne 0 ]; then
-    command -v sudo >/dev/null 2>&1 || { echo "Installing ${missing[*]} needs root or sudo." >&2; exit 1; }
-    sudo=(sudo)
+}
+
+if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
+  setup_check_without_apt
+else
+  setup_missing=()
+  for p in "${setup_packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' ||
+      setup_missing+=("$p")
+  done
+  if ((${#setup_missing[@]})); then
+    setup_sudo=()
+    if [ "$(id -u)" -ne 0 ]; then
+      command -v sudo >/dev/null 2>&1 ||
+        { echo "Installing ${setup_missing[*]} needs root or sudo." >&2; exit 1; }
+      setup_sudo=(sudo)
+    fi
+    echo "Installing: ${setup_missing[*]}"
+    "${setup_sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${setup_sudo[@]}" apt-get install -y -qq --no-install-recommends \
+      "${setup_missing[@]}"
   fi
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

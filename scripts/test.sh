@@ -3,7 +3,7 @@
 # the short fuzzing runs included.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
+source scripts/setup.sh test
 
 cmake --preset sanitize
 cmake --build --preset sanitize

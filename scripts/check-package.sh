@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Checks what the editor installs and ships: every file `cmake --install` puts into a prefix,
+# the launcher entry, AppStream data and file type through their validators, the manual page
+# through man, and the Debian package through lintian. Fails on any error; prints warnings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh check
+
+app_id=org.example.VarnokSaveStateEditor
+mime_type=application/x-genecyst-state
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+step() { echo "== $*"; }
+
+mapfile -t packages < <(scripts/package.sh | tail -n 2)
+deb=$(printf '%s\n' "${packages[@]}" | grep '\.deb$' || true)
+tgz=$(printf '%s\n' "${packages[@]}" | grep '\.tar\.gz$' || true)
+[ -f "$deb" ] || fail "no Debian package was made"
+[ -f "$tgz" ] || fail "no tar archive was made"
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/usr
+step "cmake --install into $prefix"
+cmake --install build/release --prefix "$prefix" >/dev/null
+
+expected=(
+  bin/varnok-editor
+  share/applications/$app_id.desktop
+  share/mime/packages/$app_id.xml
+  share/metainfo/$app_id.metainfo.xml
+  share/man/man1/varnok-editor.1.gz
+  share/doc/varnok-editor/copyright
+)
+for size in 16 24 32 48 64 128 256; do
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+done
+deb_contents=$(dpkg-deb -c "$deb" 2>/dev/null || true)
+tgz_contents=$(tar -tzf "$tgz" 2>/dev/null || true)
+for path in "${expected[@]}"; do
+  [ -f "$prefix/$path" ] || fail "cmake --install did not install $path"
+  grep -q "\./usr/$path\$" <<<"$deb_contents" || fail "the Debian package lacks /usr/$path"
+  grep -q "/$path\$" <<<"$tgz_contents" || fail "the tar archive lacks $path"
+done
+[ -x "$prefix/bin/varnok-editor" ] || fail "bin/varnok-editor is not executable"
+for size in 16 24 32 48 64 128 256; do
+  file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png" |
+    grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not $size pixels square"
+done
+
+step "desktop-file-validate"
+desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
+grep -qx "Exec=varnok-editor %f" "$prefix/share/applications/$app_id.desktop" ||
+  fail "the launcher entry does not pass the file on"
+grep -qx "MimeType=$mime_type;" "$prefix/share/applications/$app_id.desktop" ||
+  fail "the launcher entry does not open $mime_type"
+
+step "appstreamcli validate --no-net"
+appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" ||
+  fail "appstreamcli validate"
+
+step "xmllint and update-mime-database on the file type"
+xmllint --noout "$prefix/share/mime/packages/$app_id.xml" || fail "xmllint"
+XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime" || fail "update-mime-database"
+for n in 0 1 2 3 4 5 6 7 8 9; do
+  grep -q "^[0-9]*:$mime_type:\*\.gs$n\$" "$prefix/share/mime/globs2" ||
+    fail "*.gs$n is not a $mime_type"
+done
+
+step "man -l"
+if ! MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/varnok-editor.1.gz" \
+    >"$work/man.txt" 2>"$work/man.err"; then
+  fail "man cannot render varnok-editor.1"
+fi
+if [ -s "$work/man.err" ]; then
+  cat "$work/man.err" >&2
+  fail "man warns about varnok-editor.1"
+fi
+for section in NAME SYNOPSIS DESCRIPTION OPTIONS FILES "EXIT STATUS" "SEE ALSO"; do
+  grep -q "^$section\$" "$work/man.txt" || fail "the manual page has no $section"
+done
+
+step "lintian $(basename "$deb")"
+# lintian warns when run as root, which CI does; that line says nothing about the package.
+if ! lintian --fail-on error "$deb" 2> >(grep -v 'running with root privileges' >&2); then
+  fail "lintian reports errors"
+fi
+
+if ((failures)); then
+  echo "$failures check(s) failed." >&2
+  exit 1
+fi
+echo "Install and package checks passed: ${packages[*]}"
