@@ -48,6 +48,11 @@ for size in 16 24 32 48 64 128 256; do
     grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not $size pixels square"
 done
 
+step "render_icons --ico"
+build/release/tools/render_icons --ico "$work/editor.ico" || fail "render_icons cannot write an .ico"
+file -b "$work/editor.ico" | grep -q "^MS Windows icon resource - 7 icons" ||
+  fail "the .ico does not hold the seven sizes"
+
 step "desktop-file-validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
 grep -qx "Exec=varnok-editor %f" "$prefix/share/applications/$app_id.desktop" ||
