@@ -5,11 +5,12 @@
 #   source scripts/setup.sh test      also build and run every test (test.sh)
 #   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
 #   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
+# With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
 set -euo pipefail
 
-setup_purpose=${1:-}
+setup_purpose=${1:-test}
 setup_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
 case "$setup_purpose" in
   run) ;;
