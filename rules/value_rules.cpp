@@ -154,14 +154,15 @@ std::optional<LeadingText> leadingText(std::u16string_view text) {
 // exact on the digits, so a long fraction just above or below a half rounds the right way.
 std::uint8_t roundedByte(const DecimalText& number) {
   if (number.digits.empty() || number.negative) return 0;
-  if (number.point > 3) return 255;
+  if (number.point > 3) return 255;   // 1,000 or more
+  if (number.point < 0) return 0;     // below 0.1
   std::int64_t whole = 0;
   for (std::int64_t i = 0; i < number.point; ++i) {
     const auto at = static_cast<std::size_t>(i);
     whole = whole * 10 + (at < number.digits.size() ? number.digits[at] - '0' : 0);
   }
-  const std::size_t fractionStart = static_cast<std::size_t>(std::max<std::int64_t>(number.point, 0));
-  if (fractionStart < number.digits.size() && number.point >= 0) {
+  const auto fractionStart = static_cast<std::size_t>(number.point);
+  if (fractionStart < number.digits.size()) {
     const char first = number.digits[fractionStart];
     const bool more = fractionStart + 1 < number.digits.size();  // no trailing zeros are kept
     if (first > '5' || (first == '5' && (more || whole % 2 != 0))) ++whole;
