@@ -180,6 +180,11 @@ std::optional<double> leadingNumber(std::u16string_view text) {
 
 double LeadingValue(std::u16string_view text) { return leadingNumber(text).value_or(0.0); }
 
+bool canBeInNumberText(char16_t c) {
+  return digitValue(c) < 16 || isBlank(c) || c == u'&' || c == u'h' || c == u'H' || c == u'o' ||
+         c == u'O' || c == u'+' || c == u'-' || c == u'.';
+}
+
 void ClampText(ClampBox& box, std::int32_t limit) {
   if (LeadingValue(box.text()) > limit) {
     const std::string digits = std::to_string(limit);

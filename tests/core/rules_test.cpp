@@ -44,6 +44,14 @@ TEST(LeadingValue, ReadsTheNumberATextBeginsWith) {
   }
 }
 
+TEST(CanBeInNumberText, KeepsEveryCharacterTheLeadingValueReads) {
+  using namespace std::literals;
+  for (const char16_t c : u"0123456789abcdefABCDEFhHoO&+-. \t\n"sv)
+    EXPECT_TRUE(canBeInNumberText(c)) << int(c);
+  for (const char16_t c : u"xXgGzZ,;/*%$_()\r\0\u00A0\u200F\uFEFF\uFF11\u0663\u06F3\u00B2\u2212"sv)
+    EXPECT_FALSE(canBeInNumberText(c)) << int(c);
+}
+
 // A numeric box whose change handling behaves as the page's does: clamp, then store. Setting its
 // text from inside ClampText runs that handling again before setText returns.
 class ReentrantBox final : public ClampBox {
