@@ -237,19 +237,18 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
     for (const Range& part : {blockPart, moneyPart})
       if (!part.empty() && !putBackError) putBackError = writeRange(*file, old, part, inFile);
 
+    // LastRead still names the party last read; only what this editor may have left in the
+    // file changes.
     std::string reason = code.message();
     if (changed.empty()) {
       reason += "; the file was not changed";
-      state.LastRead = lastRead;
     } else if (!putBackError) {
       reason += "; the bytes already written were put back, so the file holds the party as it "
                 "was before the save";
-      state.LastRead = lastRead;
       if (blockOf(old) == lastRead.bytes) state.LastRead->unconfirmedWrite.reset();
     } else {
       reason += ", and putting the old bytes back failed too (" + putBackError.message() +
                 "); the file holds a party partly written, which a new save will complete";
-      state.LastRead = lastRead;
       state.LastRead->unconfirmedWrite = blockOf(inFile);
     }
     fail(FileAction::Save, path, code, std::move(reason));
@@ -258,7 +257,9 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   // From here the file holds the new block, though a failed flush or close leaves open whether
   // it reached the device.
   state.LastRead->unconfirmedWrite = block;
-  if (const std::error_code code = file->flush()) fail(FileAction::Save, path, code);
+  if (const std::error_code code = file->flush())
+    fail(FileAction::Save, path, code,
+         code.message() + "; the party was written, but it may not have reached the disk");
 
   // Read the block back through the same descriptor, so the party in memory is what the file now
   // holds (names pass through the code page once more).

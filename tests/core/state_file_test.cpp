@@ -465,7 +465,15 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   state.Party[3].Level = static_cast<std::uint8_t>(bytes[68'851] ^ 0x0F);
   const PartyBlock edited = state.Party;
   files.failAt = GetParam();
-  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host, files), StateFileError);
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    ADD_FAILURE() << "the save was reported as done";
+  } catch (const StateFileError& error) {
+    if (GetParam() == Step::Flush) {
+      EXPECT_NE(error.reason().find("may not have reached the disk"), std::string::npos)
+          << error.reason();
+    }
+  }
   EXPECT_EQ(state.Party, edited);
   EXPECT_EQ(state.Loaded, 1);
   EXPECT_EQ(host.shown, host.restored);
