@@ -17,6 +17,11 @@ std::optional<double> leadingNumber(std::u16string_view text);
 // leadingNumber, or 0 for a text that does not begin with a number.
 double LeadingValue(std::u16string_view text);
 
+// Whether c can be part of a number's text: the ASCII digits, the hexadecimal letters, H and O
+// after an ampersand, E and D of an exponent, signs, the period and the blanks. Any other
+// character ends every number, so a numeric box that showed it would show what it cannot store.
+bool canBeInNumberText(char16_t c);
+
 // What ClampText needs of a numeric box. Replacing the text runs the box's change handling,
 // which may call ClampText again, before setText returns.
 class ClampBox {

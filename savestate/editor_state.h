@@ -14,8 +14,9 @@ namespace varnok {
 struct BlockOnDisk {
   std::filesystem::path path;
   PartyBlockBytes bytes{};
-  // A block the editor began to write in a save that then failed (a failed flush or close): the
-  // file may hold it now, and that is no sign of another program's change.
+  // What the editor's own writes may have left in the block after a save that failed (a failed
+  // flush or close, or a torn write whose bytes could not be put back). A byte on disk that
+  // equals either this or the byte last read is no sign of another program's change.
   std::optional<PartyBlockBytes> unconfirmedWrite;
 };
 

@@ -29,6 +29,8 @@ class StateFileCategory final : public std::error_category {
         return "the party in the editor was not read from this file; load it first";
       case StateFileErrc::ChangedOnDisk:
         return "the party in the file was changed by another program since it was loaded";
+      case StateFileErrc::NothingWritten:
+        return "the system wrote none of the bytes and gave no reason";
     }
     return "unknown error";
   }
@@ -74,8 +76,9 @@ class WindowsFile final : public OpenFile {
     return {};
   }
 
-  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-    std::size_t written = 0;
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                          std::size_t& written) override {
+    written = 0;
     while (written < data.size()) {
       OVERLAPPED at{};
       const std::uint64_t position = offset + written;
@@ -85,6 +88,8 @@ class WindowsFile final : public OpenFile {
       if (!WriteFile(m_handle, data.data() + written, static_cast<DWORD>(data.size() - written),
                      &put, &at))
         return lastError();
+      // Asking again after no progress would ask forever.
+      if (put == 0) return StateFileErrc::NothingWritten;
       written += put;
     }
     return {};
@@ -128,15 +133,14 @@ std::error_code lastError() { return {errno, std::generic_category()}; }
 
 class PosixFile final : public OpenFile {
  public:
-  explicit PosixFile(int fd) : m_fd(fd) {}
+  PosixFile(int fd, std::uint64_t length) : m_fd(fd), m_length(length) {}
   ~PosixFile() override {
     if (m_fd >= 0) ::close(m_fd);
   }
 
+  // The length the open's own fstat found; asking the system again would only cost a call.
   std::error_code size(std::uint64_t& bytes) override {
-    struct stat info {};
-    if (::fstat(m_fd, &info) != 0) return lastError();
-    bytes = static_cast<std::uint64_t>(info.st_size);
+    bytes = m_length;
     return {};
   }
 
@@ -156,8 +160,9 @@ class PosixFile final : public OpenFile {
     return {};
   }
 
-  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
-    std::size_t written = 0;
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                          std::size_t& written) override {
+    written = 0;
     while (written < data.size()) {
       const ssize_t put = ::pwrite(m_fd, data.data() + written, data.size() - written,
                                    static_cast<off_t>(offset + written));
@@ -165,6 +170,8 @@ class PosixFile final : public OpenFile {
         if (errno == EINTR) continue;
         return lastError();
       }
+      // Asking again after no progress would ask forever.
+      if (put == 0) return StateFileErrc::NothingWritten;
       written += static_cast<std::size_t>(put);
     }
     return {};
@@ -185,6 +192,7 @@ class PosixFile final : public OpenFile {
 
  private:
   int m_fd;
+  std::uint64_t m_length;
 };
 
 class PosixFileSystem final : public FileSystem {
@@ -199,13 +207,16 @@ class PosixFileSystem final : public FileSystem {
       fd = ::open(path.c_str(), flags);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return lastError();
-    auto opened = std::make_unique<PosixFile>(fd);
     struct stat info {};
-    if (::fstat(fd, &info) != 0) return lastError();
+    if (::fstat(fd, &info) != 0) {
+      const std::error_code code = lastError();
+      ::close(fd);
+      return code;
+    }
+    auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
     if (!S_ISREG(info.st_mode)) return StateFileErrc::NotRegularFile;
-    // A regular file never blocks, but reads and writes are plainer without the flag.
-    const int status = ::fcntl(fd, F_GETFL);
-    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
+    // two more calls on every open.
     file = std::move(opened);
     return {};
   }

@@ -14,6 +14,7 @@ enum class StateFileErrc {
   FileTooShort,
   NotReadFromThisFile,
   ChangedOnDisk,
+  NothingWritten,
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);
@@ -25,10 +26,14 @@ enum class OpenMode { Read, ReadWrite };
 class OpenFile {
  public:
   virtual ~OpenFile() = default;
+  // The file's length; the system file answers with what it learnt when it opened the file.
   virtual std::error_code size(std::uint64_t& bytes) = 0;
   virtual std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                                  std::size_t& bytesRead) = 0;
-  virtual std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  // bytesWritten says how much of data is in the file, also when the write fails part way (a
+  // full device, a file-size limit) or the system accepts no byte (NothingWritten).
+  virtual std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                                  std::size_t& bytesWritten) = 0;
   // Pushes what was written to the device.
   virtual std::error_code flush() = 0;
   // Closing is part of the work: its error counts. A file destroyed unclosed is closed quietly,

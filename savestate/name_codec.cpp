@@ -55,6 +55,11 @@ std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes) {
   return name;
 }
 
+bool nameCanHold(char16_t c) {
+  const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  return !control && decodeByte(encodeChar(c)) == c;
+}
+
 std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name) {
   std::array<std::uint8_t, NameLength> bytes{};
   for (std::size_t i = 0; i < NameLength && i < name.size(); ++i) bytes[i] = encodeChar(name[i]);

@@ -21,4 +21,8 @@ std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes);
 // dropped.
 std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name);
 
+// Whether a name can hold c: the code page writes it as one byte that reads back as c, and it is
+// no control character (which a box would draw as a blank or not at all).
+bool nameCanHold(char16_t c);
+
 }  // namespace varnok

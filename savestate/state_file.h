@@ -57,7 +57,9 @@ enum class IfChangedOnDisk { Refuse, Overwrite };
 // switch is on), flushes it to the device, then reads the block back into Party. An empty path
 // does nothing. Refuses before writing any byte when the party was not read from path, when the
 // file is too short, or (unless told to overwrite) when another program changed the block on
-// disk. Party is never changed by a save that fails.
+// disk. A write that stops part way is undone by writing the old bytes back, and the error's
+// reason says whether the file holds the party as before or a party partly written. Party is
+// never changed by a save that fails.
 void SaveState(EditorState& state, const std::filesystem::path& path,
                IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());

@@ -7,8 +7,10 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include "character_validator.h"
 #include "rules/code_lists.h"
 #include "rules/value_rules.h"
+#include "savestate/name_codec.h"
 #include "twips.h"
 
 namespace varnok {
@@ -160,6 +162,7 @@ void CharacterPage::buildControls() {
   m_txtName->setObjectName(QStringLiteral("txtName"));
   m_txtName->setAccessibleName(QStringLiteral("Name"));
   m_txtName->setMaxLength(static_cast<int>(NameLength));
+  CharacterValidator::attach(m_txtName, nameCanHold);
   m_txtName->setGeometry(twipsRect(600, 0, 1095, TextBoxHeight));
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
@@ -173,6 +176,7 @@ void CharacterPage::buildControls() {
     box->setObjectName(QLatin1String(design.name));
     box->setAccessibleName(QLatin1String(design.spoken));
     box->setMaxLength(NumericMaxLength);
+    CharacterValidator::attach(box, canBeInNumberText);
     box->setGeometry(twipsRect(design.left, design.top, design.width, TextBoxHeight));
     m_numeric[i] = {box, design.member};
     connect(box, &QLineEdit::textChanged, this, [this, i] { numericBoxChange(m_numeric[i]); });

@@ -1,5 +1,6 @@
 #include "user_messages.h"
 
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -12,19 +13,28 @@ namespace {
 
 QString caption() { return QStringLiteral("Varnok Save State Editor"); }
 
+// A file name or a system reason is shown as the characters it holds: in the automatic format a
+// name such as "<img src=p>.gs0" would be rendered, and the label would even open the file p.
+// The informative label does not follow the box's own format, so every label is set.
+void setPlainTexts(QMessageBox& box, const FailureText& texts) {
+  box.setTextFormat(Qt::PlainText);
+  box.setText(texts.text);
+  box.setInformativeText(texts.reason);
+  box.setDetailedText(texts.details);  // a plain-text editor already
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+}
+
 }  // namespace
 
 void MessageBoxes::showFailure(const FailureText& failure) {
-  QMessageBox box(QMessageBox::Warning, caption(), failure.text, QMessageBox::Ok, m_owner);
-  box.setInformativeText(failure.reason);
-  box.setDetailedText(failure.details);
+  QMessageBox box(QMessageBox::Warning, caption(), QString(), QMessageBox::Ok, m_owner);
+  setPlainTexts(box, failure);
   box.exec();
 }
 
 bool MessageBoxes::confirmOverwrite(const FailureText& question) {
-  QMessageBox box(QMessageBox::Question, caption(), question.text, QMessageBox::NoButton, m_owner);
-  box.setInformativeText(question.reason);
-  box.setDetailedText(question.details);
+  QMessageBox box(QMessageBox::Question, caption(), QString(), QMessageBox::NoButton, m_owner);
+  setPlainTexts(box, question);
   QPushButton* overwrite = box.addButton(QStringLiteral("&Overwrite"), QMessageBox::AcceptRole);
   box.addButton(QMessageBox::Cancel);
   box.setDefaultButton(QMessageBox::Cancel);
@@ -43,10 +53,11 @@ FailureText describe(const StateFileError& error) {
   QString reason = QString::fromStdString(error.reason());
   if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
   text.reason = reason + QLatin1Char('.');
+  // One arg for all four, so a "%1" in a folder's name stays as it is.
   text.details = QStringLiteral("File: %1\nReason: %2 (%3 %4)")
                      .arg(path, QString::fromStdString(error.code().message()),
-                          QString::fromLatin1(error.code().category().name()))
-                     .arg(error.code().value());
+                          QString::fromLatin1(error.code().category().name()),
+                          QString::number(error.code().value()));
   return text;
 }
 

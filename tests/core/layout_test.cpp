@@ -36,6 +36,16 @@ TEST(PartyBlockCodec, NameBytesBecomeEightCharactersNulIncluded) {
   EXPECT_EQ(party[1].Name, std::u16string(8, u'\0'));
 }
 
+// Without an ANSI code page the names are Latin-1.
+TEST(NameCodec, ANameHoldsWhatTheCodePageWritesAsOneByteAndNoControlCharacter) {
+  const std::pair<char16_t, bool> cases[] = {
+      {u'A', true},       {u' ', true},       {u'?', true},       {u'~', true},
+      {u'\u00E9', true},  {u'\u00FF', true},  {u'\u00A0', true},  {u'\0', false},
+      {u'\n', false},     {u'\t', false},     {u'\x7F', false},   {u'\u0085', false},
+      {u'\u03A9', false}, {u'\u200F', false}, {u'\uFEFF', false}, {char16_t(0xD83D), false}};
+  for (const auto& [c, held] : cases) EXPECT_EQ(nameCanHold(c), held) << int(c);
+}
+
 TEST(NameCodec, CharacterOutsideTheCodePageIsWrittenAsQuestionMark) {
   EXPECT_EQ(encodeName(u"A\u0416\u00E9BCDEF"),
             (std::array<std::uint8_t, 8>{'A', '?', 0xE9, 'B', 'C', 'D', 'E', 'F'}));

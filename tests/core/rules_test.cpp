@@ -22,10 +22,34 @@ TEST(LeadingValue, ReadsTheNumberATextBeginsWith) {
       {u"1e2", 100},   {u"1D2", 100},     {u"2E-1", 0.2},     {u"1e", 1},      {u"1e+", 1},
       {u"9e9", 9e9},   {u"&HFF", 255},    {u"&hf", 15},       {u"&O17", 15},   {u"&H", 0},
       {u"&HG", 0},     {u"&", 0},         {u"- 7", -7},       {u"3,5", 3},     {u"1e999", HUGE_VAL},
-      {u"1e-999", 0},  {u"\u0663", 0},    {u"1 e 2", 100}};
-  for (const auto& c : cases)
-    EXPECT_EQ(LeadingValue(c.text), c.value)
-        << std::string(c.text.begin(), c.text.end());
+      {u"1e-999", 0},  {u"\u0663", 0},    {u"1 e 2", 100},
+      // At the edges of a double: below the smallest one is zero, with its sign; above the
+      // largest one is infinite, whatever the sign of the exponent.
+      {u"." + std::u16string(323, u'0') + u"1", 0},
+      {u"-0." + std::u16string(324, u'0') + u"91", -0.0},
+      {u"1" + std::u16string(309, u'0') + u"d-0", HUGE_VAL},
+      {u"1" + std::u16string(400, u'0') + u"e-50", HUGE_VAL},
+      {u"-1" + std::u16string(310, u'0') + u"e-1", -HUGE_VAL},
+      {u"1e-320", 1e-320},
+      {u"0." + std::u16string(400, u'0') + u"1e401", 1},
+      // Whole numbers in &H and &O form beyond 2^53 are the nearest double of the whole number.
+      {u"&H212FD3266E0381D", 0x212FD3266E0381Dp0},
+      {u"&O10227723114670034035", 0x212FD3266E0381Dp0},
+      {u"&HFFFFFFFFFFFFFFFFF", 0x1p68},
+      {u"&H" + std::u16string(300, u'F'), HUGE_VAL}};
+  for (const auto& c : cases) {
+    const std::string shown(c.text.begin(), c.text.end());
+    EXPECT_EQ(LeadingValue(c.text), c.value) << shown;
+    EXPECT_EQ(std::signbit(LeadingValue(c.text)), std::signbit(c.value)) << shown;
+  }
+}
+
+TEST(CanBeInNumberText, KeepsEveryCharacterTheLeadingValueReads) {
+  using namespace std::literals;
+  for (const char16_t c : u"0123456789abcdefABCDEFhHoO&+-. \t\n"sv)
+    EXPECT_TRUE(canBeInNumberText(c)) << int(c);
+  for (const char16_t c : u"xXgGzZ,;/*%$_()\r\0\u00A0\u200F\uFEFF\uFF11\u0663\u06F3\u00B2\u2212"sv)
+    EXPECT_FALSE(canBeInNumberText(c)) << int(c);
 }
 
 // A numeric box whose change handling behaves as the page's does: clamp, then store. Setting its
@@ -91,7 +115,11 @@ TEST(ClampText, TypingKeyByKeyStoresEachStep) {
 TEST(BoxTextToByte, RoundsHalvesToEven) {
   const std::pair<std::u16string, int> cases[] = {
       {u"0.5", 0}, {u"1.5", 2}, {u"2.5", 2}, {u"3.5", 4}, {u".5", 0},     {u"254.5", 254},
-      {u"2.4", 2}, {u"2.6", 3}, {u"7", 7},   {u"255", 255}, {u"0.49999", 0}, {u"1e2", 100}};
+      {u"2.4", 2}, {u"2.6", 3}, {u"7", 7},   {u"255", 255}, {u"0.49999", 0}, {u"1e2", 100},
+      {u"0.50000000000000000001", 1}, {u"5.49999999999999999999", 5},
+      {u"254.50000000000000000001", 255}, {u"3.50000000000000000000", 4},
+      {u"0." + std::u16string(400, u'0') + u"25e401", 2}, {u"25.5e1", 255},
+      {u"-0.5", 0}, {u"&H212FD3266E0381D", 255}, {u"1" + std::u16string(400, u'0'), 255}};
   for (const auto& [text, byte] : cases)
     EXPECT_EQ(boxTextToByte(text), std::optional<std::uint8_t>(byte))
         << std::string(text.begin(), text.end());

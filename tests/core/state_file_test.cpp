@@ -1,7 +1,11 @@
+#include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <future>
 #include <optional>
@@ -352,11 +356,18 @@ void PrintTo(Step step, std::ostream* out) {
 }
 
 // Passes everything to the real files but fails one step, once, with EIO; it can also refuse to
-// open for writing, as a read-only file does.
+// open for writing, as a read-only file does, or tear a write as a full device does.
 class FaultyFiles final : public FileSystem {
  public:
   std::optional<Step> failAt;
   bool readOnly = false;
+  // Write number tearAtWrite (counting from 1) lands its first `landed` bytes (half of them when
+  // unset) and then fails with ENOSPC; with putBackFails every later write fails with EIO.
+  std::optional<int> tearAtWrite;
+  std::optional<std::size_t> landed;
+  bool putBackFails = false;
+  int writes = 0;
+  bool closeFails = false;
 
   std::error_code open(const std::filesystem::path& path, OpenMode mode,
                        std::unique_ptr<OpenFile>& file) override {
@@ -391,14 +402,24 @@ class FaultyFiles final : public FileSystem {
       }
       return m_real->readAt(offset, buffer, got);
     }
-    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      written = 0;
       if (m_owner.take(Step::Write)) return io();
-      return m_real->writeAt(offset, data);
+      const int number = ++m_owner.writes;
+      if (m_owner.tearAtWrite && number == *m_owner.tearAtWrite) {
+        const std::size_t part = std::min(m_owner.landed.value_or(data.size() / 2), data.size());
+        if (part > 0) EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
+        return std::make_error_code(std::errc::no_space_on_device);
+      }
+      if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)
+        return io();
+      return m_real->writeAt(offset, data, written);
     }
     std::error_code flush() override { return m_owner.take(Step::Flush) ? io() : m_real->flush(); }
     std::error_code close() override {
       const std::error_code real = m_real->close();
-      return m_owner.take(Step::Close) ? io() : real;
+      return m_owner.take(Step::Close) || m_owner.closeFails ? io() : real;
     }
 
    private:
@@ -444,7 +465,15 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   state.Party[3].Level = static_cast<std::uint8_t>(bytes[68'851] ^ 0x0F);
   const PartyBlock edited = state.Party;
   files.failAt = GetParam();
-  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host, files), StateFileError);
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    ADD_FAILURE() << "the save was reported as done";
+  } catch (const StateFileError& error) {
+    if (GetParam() == Step::Flush) {
+      EXPECT_NE(error.reason().find("may not have reached the disk"), std::string::npos)
+          << error.reason();
+    }
+  }
   EXPECT_EQ(state.Party, edited);
   EXPECT_EQ(state.Loaded, 1);
   EXPECT_EQ(host.shown, host.restored);
@@ -469,6 +498,254 @@ INSTANTIATE_TEST_SUITE_P(EachStep, InjectedFault,
                          ::testing::Values(Step::Open, Step::Read, Step::Write, Step::Flush,
                                            Step::Close),
                          stepName);
+
+// ---- A write that stops part way: the old bytes go back, and the message says what is left ----
+
+struct TornWrite {
+  const char* what;
+  bool money;
+  int tearAtWrite;  // 1 the block, 2 the money
+  std::optional<std::size_t> landed;
+  bool putBackFails;
+  const char* said;
+};
+
+void PrintTo(const TornWrite& c, std::ostream* out) { *out << c.what; }
+
+class TornSave : public ::testing::TestWithParam<TornWrite> {};
+
+TEST_P(TornSave, PutsTheOldBytesBackOrSaysThePartyIsPartlyWritten) {
+  const TornWrite& c = GetParam();
+  TempFolder folder;
+  RecordingHost host;
+  FaultyFiles files;
+  EditorState state;
+  const Bytes original = randomBytes(FullLength, 24);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host, files);
+  PartyBlockBytes asRead{};
+  std::copy_n(original.begin() + PartyBlockOffset, PartyBlockSize, asRead.begin());
+  // Edits in both halves of the block, so half a write lands some of them and not the others.
+  state.Party[1].Level ^= 0xFF;
+  state.Party[30].Ailments ^= 0xFF;
+  const PartyBlock edited = state.Party;
+  const PartyBlockBytes block = encodePartyBlock(edited);
+
+  host.money = c.money;
+  files.tearAtWrite = c.tearAtWrite;
+  files.landed = c.landed;
+  files.putBackFails = c.putBackFails;
+  files.writes = 0;
+  std::string reason;
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "a torn save was reported as done";
+  } catch (const StateFileError& error) {
+    EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    reason = error.reason();
+  }
+  EXPECT_NE(reason.find(c.said), std::string::npos) << reason;
+  EXPECT_EQ(state.Party, edited);
+  EXPECT_EQ(state.Loaded, 1);
+  ASSERT_TRUE(state.LastRead.has_value());
+  EXPECT_EQ(state.LastRead->path, path);
+  EXPECT_EQ(state.LastRead->bytes, asRead);
+
+  Bytes expected = original;
+  if (c.putBackFails) {
+    const std::size_t blockLanded =
+        c.tearAtWrite == 1 ? c.landed.value_or(PartyBlockSize / 2) : PartyBlockSize;
+    std::copy_n(block.begin(), blockLanded, expected.begin() + PartyBlockOffset);
+    if (c.tearAtWrite == 2) std::copy_n(MaxMoneyBytes.begin(), 2, expected.begin() + MoneyOffset);
+  }
+  const Bytes after = readAll(path);
+  EXPECT_EQ(differingOffsets(expected, after), std::vector<std::size_t>{});
+  if (c.putBackFails) {
+    PartyBlockBytes onDisk{};
+    std::copy_n(after.begin() + PartyBlockOffset, PartyBlockSize, onDisk.begin());
+    EXPECT_EQ(state.LastRead->unconfirmedWrite, onDisk);
+  } else {
+    EXPECT_EQ(state.LastRead->unconfirmedWrite, std::nullopt);
+  }
+
+  // Once the device has room again the same party saves, and what this editor left in the file
+  // is not taken for another program's change.
+  files.tearAtWrite.reset();
+  SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+  Bytes saved = original;
+  std::copy(block.begin(), block.end(), saved.begin() + PartyBlockOffset);
+  if (c.money) std::copy(MaxMoneyBytes.begin(), MaxMoneyBytes.end(), saved.begin() + MoneyOffset);
+  EXPECT_EQ(differingOffsets(saved, readAll(path)), std::vector<std::size_t>{});
+  EXPECT_EQ(state.Party, edited);
+}
+
+constexpr const char* PutBack = "the file holds the party as it was before the save";
+constexpr const char* PartlyWritten =
+    "the file holds a party partly written, which a new save will complete";
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TornSave,
+    ::testing::Values(
+        TornWrite{"block torn, money off", false, 1, std::nullopt, false, PutBack},
+        TornWrite{"block torn, money off, put-back fails", false, 1, std::nullopt, true,
+                  PartlyWritten},
+        TornWrite{"block torn, money on", true, 1, std::nullopt, false, PutBack},
+        TornWrite{"block torn, money on, put-back fails", true, 1, std::nullopt, true,
+                  PartlyWritten},
+        TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
+        TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt, true,
+                  PartlyWritten},
+        TornWrite{"block write lands nothing", false, 1, 0, false, "the file was not changed"},
+        TornWrite{"block write lands only bytes that were already there", false, 1, 10, false,
+                  "the file was not changed"}),
+    [](const auto& test) {
+      std::string name;
+      bool upper = true;
+      for (const char ch : std::string(test.param.what)) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) {
+          upper = true;
+        } else {
+          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
+          upper = false;
+        }
+      }
+      return name;
+    });
+
+// A block on disk mixing the bytes last read and bytes of an unfinished save is this editor's
+// own; one byte that is neither is another program's change.
+TEST_F(StateFileTest, OnlyBytesNeitherReadNorBeingWrittenCountAsAChangeOnDisk) {
+  FaultyFiles files;
+  const Bytes original = randomBytes(FullLength, 25);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host, files);
+  state.Party[1].Level ^= 0xFF;
+  state.Party[30].Level ^= 0xFF;
+  files.tearAtWrite = 1;
+  files.putBackFails = true;
+  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host, files), StateFileError);
+  files.tearAtWrite.reset();
+
+  // A second failed save on top of the first, writing yet another party.
+  state.Party[15].Class ^= 0xFF;
+  files.tearAtWrite = 1;
+  files.writes = 0;
+  files.landed = PartyBlockSize / 4;
+  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host, files), StateFileError);
+  files.tearAtWrite.reset();
+
+  Bytes torn = readAll(path);
+  torn[fileOffset(20, 12)] ^= 0x01;  // a byte no save of this editor touched
+  writeAll(path, torn);
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "another program's change was overwritten without asking";
+  } catch (const StateFileError& error) {
+    EXPECT_EQ(error.code(), StateFileErrc::ChangedOnDisk);
+  }
+  torn[fileOffset(20, 12)] ^= 0x01;
+  writeAll(path, torn);
+  SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+  const PartyBlockBytes block = encodePartyBlock(state.Party);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
+}
+
+// Opening a file for reading cannot make its close matter, but a close that fails is reported,
+// and then the load counts as failed for the save too.
+TEST_F(StateFileTest, AFailedCloseOnLoadMeansTheSaveIsRefused) {
+  FaultyFiles files;
+  const Bytes bytes = randomBytes(FullLength, 26);
+  const auto path = folder.file("state.gs0", bytes);
+  files.closeFails = true;
+  EXPECT_THROW(LoadState(state, path, host, files), StateFileError);
+  EXPECT_EQ(state.LastRead, std::nullopt);
+  files.closeFails = false;
+  state.Party[2].Level ^= 0xFF;
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "a save went to a file whose load was reported as failed";
+  } catch (const StateFileError& error) {
+    EXPECT_EQ(error.code(), StateFileErrc::NotReadFromThisFile);
+  }
+  EXPECT_EQ(readAll(path), bytes);
+}
+
+// A small tmpfs of its own, mounted for one test and taken away after it.
+class SmallTmpfs {
+ public:
+  explicit SmallTmpfs(const std::filesystem::path& at) : m_at(at) {
+    std::filesystem::create_directories(at);
+    if (::geteuid() != 0) {
+      m_why = "mounting a tmpfs needs root";
+    } else if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=128k") != 0) {
+      m_why = std::string("mount failed: ") + std::strerror(errno);
+    } else {
+      m_mounted = true;
+    }
+  }
+  ~SmallTmpfs() {
+    if (m_mounted) ::umount2(m_at.c_str(), MNT_DETACH);
+  }
+  SmallTmpfs(const SmallTmpfs&) = delete;
+  SmallTmpfs& operator=(const SmallTmpfs&) = delete;
+  bool mounted() const { return m_mounted; }
+  const std::string& why() const { return m_why; }
+
+ private:
+  std::filesystem::path m_at;
+  bool m_mounted = false;
+  std::string m_why;
+};
+
+// Writes 4 KiB pieces until the file system has no page left.
+void fillUp(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  const std::vector<char> page(4096, 'x');
+  while (::write(fd, page.data(), page.size()) > 0) {
+  }
+  EXPECT_EQ(errno, ENOSPC);
+  ::close(fd);
+}
+
+// The device is full and the block's second page is a hole: the first write of the block lands
+// up to the page boundary and the next finds no room. The bytes that landed go back.
+TEST_F(StateFileTest, ABlockTornOnAFullTmpfsIsPutBack) {
+  const SmallTmpfs tmpfs(folder.path() / "tmpfs");
+  if (!tmpfs.mounted()) GTEST_SKIP() << tmpfs.why();
+
+  constexpr std::size_t Page = 4096;
+  const std::size_t secondPage = (PartyBlockOffset / Page + 1) * Page;
+  ASSERT_LT(secondPage, PartyBlockEnd);
+  Bytes original = randomBytes(FullLength, 27);
+  std::fill(original.begin() + static_cast<std::ptrdiff_t>(secondPage), original.end(), 0);
+  const auto path = folder.path() / "tmpfs" / "state.gs0";
+  writeAll(path, Bytes(original.begin(), original.begin() + std::ptrdiff_t(secondPage)));
+  std::filesystem::resize_file(path, FullLength);
+  ASSERT_EQ(readAll(path), original);
+  const auto filler = folder.path() / "tmpfs" / "filler";
+  fillUp(filler);
+
+  LoadState(state, path, host);
+  state.Party[1].Level ^= 0xFF;   // on the block's first page
+  state.Party[30].Level ^= 0xFF;  // on its second
+  const PartyBlock edited = state.Party;
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host);
+    FAIL() << "a save to a full device was reported as done";
+  } catch (const StateFileError& error) {
+    EXPECT_EQ(error.code(), std::errc::no_space_on_device);
+    EXPECT_NE(error.reason().find(PutBack), std::string::npos) << error.reason();
+  }
+  EXPECT_EQ(readAll(path), original);
+  EXPECT_EQ(state.Party, edited);
+  EXPECT_EQ(state.LastRead->unconfirmedWrite, std::nullopt);
+
+  std::filesystem::remove(filler);
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  const PartyBlockBytes block = encodePartyBlock(edited);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
+}
 
 TEST_F(StateFileTest, ReadOnlyFileLoadsButCannotBeSaved) {
   FaultyFiles files;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -14,7 +16,9 @@ class TempFolder {
  public:
   TempFolder() {
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string("varnok-") + test->test_suite_name() + "-" + test->name();
+    // The process id keeps two test runs on one machine (two checkouts) out of each other's way.
+    std::string name = std::string("varnok-") + std::to_string(::getpid()) + "-" +
+                       test->test_suite_name() + "-" + test->name();
     for (char& c : name)
       if (c == '/') c = '_';
     m_path = std::filesystem::temp_directory_path() / name;

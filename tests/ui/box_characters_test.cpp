@@ -1,0 +1,133 @@
+#include <QClipboard>
+#include <QSignalSpy>
+
+#include "editor_fixture.h"
+#include "savestate/party_block.h"
+
+using namespace varnok;
+using namespace varnok::testing;
+
+class BoxCharactersTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aBoxShowsOnlyWhatItsMemberCanStore_data();
+  void aBoxShowsOnlyWhatItsMemberCanStore();
+  void aRefusedKeyLeavesTheBoxExactlyAsItWas();
+};
+
+void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
+  QTest::addColumn<QString>("box");
+  QTest::addColumn<QString>("typed");    // key by key, into the emptied box
+  QTest::addColumn<QString>("pasted");   // then pasted at the cursor
+  QTest::addColumn<QString>("shown");
+  QTest::addColumn<QByteArray>("stored");  // the member's bytes in the record
+
+  QTest::newRow("typing an Omega into the name does nothing")
+      << "txtName" << QStringLiteral("\u03A9mega") << "" << "mega" << QByteArray("mega\0\0\0\0", 8);
+  QTest::newRow("a pasted name keeps the characters the code page holds")
+      << "txtName" << "" << QStringLiteral("\u03A9mega") << "mega" << QByteArray("mega\0\0\0\0", 8);
+  QTest::newRow("a pasted line feed is left out of the name")
+      << "txtName" << "" << "Ann\nBo" << "AnnBo" << QByteArray("AnnBo\0\0\0", 8);
+  QTest::newRow("an invisible right-to-left mark is left out of the name")
+      << "txtName" << QStringLiteral("Ann\u200F") << QStringLiteral("\u200FBo") << "AnnBo"
+      << QByteArray("AnnBo\0\0\0", 8);
+  QTest::newRow("letters of the code page stay in the name")
+      << "txtName" << QStringLiteral("\u00C9mile") << "" << QStringLiteral("\u00C9mile")
+      << QByteArray("\xC9mile\0\0\0", 8);
+  QTest::newRow("full-width digits are refused by a numeric box")
+      << "txtLevel" << QStringLiteral("\uFF11\uFF12") << "" << "" << QByteArray("\x0B", 1);
+  QTest::newRow("Arabic-Indic digits pasted into a numeric box are left out")
+      << "txtHPL" << "" << QStringLiteral("\u0661\u06F27") << "7" << QByteArray("\x07", 1);
+  QTest::newRow("invisible and no-break spaces are left out of a numeric box")
+      << "txtMPR" << QStringLiteral("1\u00A0") << QStringLiteral("\u200F2\uFEFF") << "12"
+      << QByteArray("\x0C", 1);
+  QTest::newRow("hexadecimal text keeps working in a numeric box")
+      << "txtATTL" << "&HF" << "" << "&HF" << QByteArray("\x0F", 1);
+  QTest::newRow("an exponent keeps working in a numeric box")
+      << "txtDEFR" << "1e2" << "" << "1e2" << QByteArray("\x64", 1);
+  QTest::newRow("a hexadecimal letter after digits keeps working in a numeric box")
+      << "txtAGIL" << "12a" << "" << "12a" << QByteArray("\x0C", 1);
+  QTest::newRow("letters no number holds are refused by a numeric box")
+      << "txtMOVR" << "1x2" << "" << "12" << QByteArray("\x0C", 1);
+}
+
+namespace {
+
+struct Member {
+  std::size_t offset;
+  std::size_t width;
+};
+
+Member memberOf(const QString& box) {
+  if (box == QLatin1String("txtName")) return {0, NameLength};
+  const std::pair<const char*, std::size_t> numeric[] = {
+      {"txtLevel", 11}, {"txtHPL", 13}, {"txtMPR", 17}, {"txtATTL", 18},
+      {"txtDEFR", 21},  {"txtAGIL", 22}, {"txtMOVR", 25}};
+  for (const auto& [name, offset] : numeric)
+    if (box == QLatin1String(name)) return {offset, 1};
+  qFatal("no member for %s", qPrintable(box));
+}
+
+// Types each character as its own key press carrying that text, as a keyboard layout that has
+// the character would.
+void typeEach(QLineEdit* box, const QString& text) {
+  for (const QChar c : text)
+    QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+}  // namespace
+
+void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore() {
+  QFETCH(QString, box);
+  QFETCH(QString, typed);
+  QFETCH(QString, pasted);
+  QFETCH(QString, shown);
+  QFETCH(QByteArray, stored);
+
+  StateFile file(70);
+  file.setByte(fileOffset(1, 11), 11);  // txtLevel, which the full-width digits leave alone
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* edit = editor.box(box);
+  edit->setFocus();
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Delete);
+  typeEach(edit, typed);
+  if (!pasted.isEmpty()) {
+    QGuiApplication::clipboard()->setText(pasted);
+    edit->paste();
+  }
+  QCOMPARE(edit->text(), shown);
+  const RecordBytes record = encodeRecord(editor.state.Party[1]);
+  const Member member = memberOf(box);
+  QCOMPARE(QByteArray(reinterpret_cast<const char*>(record.data() + member.offset),
+                      static_cast<qsizetype>(member.width)),
+           stored);
+}
+
+void BoxCharactersTest::aRefusedKeyLeavesTheBoxExactlyAsItWas() {
+  StateFile file(71);
+  Editor editor;
+  editor.load(file.path);
+  for (const char* name : {"txtName", "txtLevel"}) {
+    QLineEdit* edit = editor.box(QLatin1String(name));
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("12"));
+    edit->setSelection(0, 1);
+    QSignalSpy changes(edit, &QLineEdit::textChanged);
+    typeEach(edit, QStringLiteral("\u03A9"));
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(edit->selectedText(), QStringLiteral("1"));
+    // The last edit can still be undone: the refused key started no new undo history.
+    QVERIFY(edit->isUndoAvailable());
+    // Keys that are commands still work.
+    edit->end(false);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QCOMPARE(edit->text(), QStringLiteral("1"));
+  }
+}
+
+QTEST_MAIN(BoxCharactersTest)
+#include "box_characters_test.moc"
