@@ -12,10 +12,12 @@
 #include "character_page.h"
 #include "frm_about.h"
 #include "icons.h"
+#include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
 #include "savestate/state_file.h"
 #include "tab_strip.h"
+#include "tab_strip_accessibility.h"
 #include "twips.h"
 
 namespace varnok {
@@ -43,6 +45,9 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
       m_state(state),
       m_host([this] { return MoneySwitch(); }),
       m_messages(std::make_unique<MessageBoxes>(this)) {
+  // Before any control exists, so none is described to screen readers by Qt's defaults first.
+  installTabStripAccessibility();
+  installListAccessibility();
   setObjectName(QStringLiteral("frmEditor"));
   setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
   setWindowIcon(editorIcon());
