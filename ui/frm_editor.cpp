@@ -88,6 +88,8 @@ frmEditor::~frmEditor() = default;
 void frmEditor::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
+  // A menu's popup is a window of its own and would take the system's menu font.
+  file->setFont(font());
   file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
 
   QAction* load = file->addAction(QStringLiteral("&Load"));
@@ -193,6 +195,9 @@ void frmEditor::mnuMoneyClick() {
 }
 
 void frmEditor::mnuFileAboutClick() {
+  // The menu bar keeps the item it triggered lit until the mouse moves on, which the modal
+  // window below would hold off until it closes.
+  menuBar()->setActiveAction(nullptr);
   frmAbout about(this);
   about.exec();
 }

@@ -1,3 +1,4 @@
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTimer>
 
@@ -26,6 +27,8 @@ class EditorCommandsTest : public QObject {
   void secondLoadReplacesThePartyAndKeepsTheTab();
   void keyboardReachesEveryTabAndTheFocusOrderFollowsThePage();
   void aboutOpensModallyAndChangesNothing();
+  void aboutLeavesNoMenuItemLit_data();
+  void aboutLeavesNoMenuItemLit();
   void exitClosesWithoutTouchingTheFile();
 };
 
@@ -304,6 +307,34 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
   QCOMPARE(editor.state.Party, before);
   QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(),
            QStringLiteral("&Max Out Money OFF"));
+}
+
+void EditorCommandsTest::aboutLeavesNoMenuItemLit_data() {
+  QTest::addColumn<bool>("byKeyboard");
+  QTest::newRow("About clicked on the menu bar") << false;
+  QTest::newRow("About chosen with Alt+A") << true;
+}
+
+void EditorCommandsTest::aboutLeavesNoMenuItemLit() {
+  QFETCH(bool, byKeyboard);
+  Editor editor;
+  QMenuBar* bar = editor.window.menuBar();
+  QAction* about = editor.action(QStringLiteral("mnuFileAbout"));
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    QVERIFY(qobject_cast<frmAbout*>(window) != nullptr);
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window, [](QWidget* w) {
+      w->close();
+    });
+    QCOMPARE(bar->activeAction(), nullptr);
+    checked = true;
+  });
+  if (byKeyboard)
+    QTest::keyClick(&editor.window, Qt::Key_A, Qt::AltModifier);
+  else
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
+  QVERIFY(checked);
 }
 
 void EditorCommandsTest::exitClosesWithoutTouchingTheFile() {
