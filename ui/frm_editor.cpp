@@ -3,11 +3,15 @@
 #include <optional>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 
 #include "character_page.h"
 #include "frm_about.h"
@@ -34,6 +38,29 @@ QStringList tabCaptions() {
   QStringList captions;
   for (std::size_t n = 1; n <= CharacterCount; ++n) captions << QStringLiteral("P.%1").arg(n);
   return captions;
+}
+
+// The one local file a drag carries; nothing for several files, a remote address or no file.
+std::optional<QString> draggedStateFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  return urls.front().toLocalFile();
+}
+
+// Accepts a drag of one state file as a copy: a file manager deletes the original after an
+// accepted move.
+void acceptDraggedFile(QDropEvent* event) {
+  // While the About window or a message is open the editor takes no input, drops included.
+  const bool acceptable = QApplication::activeModalWidget() == nullptr &&
+                          draggedStateFile(event->mimeData()).has_value() &&
+                          (event->possibleActions() & Qt::CopyAction);
+  if (!acceptable) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
 }
 
 }  // namespace
@@ -81,6 +108,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   }
   m_tbsOptions->setFocus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  catchDroppedFiles();
 }
 
 frmEditor::~frmEditor() = default;
@@ -131,6 +159,45 @@ void frmEditor::buildShortcuts() {
   }
 }
 
+// Text boxes take drops of text; a file dropped on one is a file dropped on the window.
+void frmEditor::catchDroppedFiles() {
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>())
+    if (child->acceptDrops()) child->installEventFilter(this);
+}
+
+bool frmEditor::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      if (static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        if (event->type() == QEvent::Drop)
+          dropEvent(static_cast<QDropEvent*>(event));
+        else
+          acceptDraggedFile(static_cast<QDropEvent*>(event));
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEditor::dragEnterEvent(QDragEnterEvent* event) { acceptDraggedFile(event); }
+
+void frmEditor::dragMoveEvent(QDragMoveEvent* event) { acceptDraggedFile(event); }
+
+void frmEditor::dropEvent(QDropEvent* event) {
+  acceptDraggedFile(event);
+  if (!event->isAccepted()) return;
+  // The load runs once the drop is over: a message about a failed load must not hold the file
+  // manager's drag open while it waits to be closed.
+  const QString fileName = *draggedStateFile(event->mimeData());
+  QMetaObject::invokeMethod(this, [this, fileName] { LoadFile(fileName); }, Qt::QueuedConnection);
+}
+
 void frmEditor::showEvent(QShowEvent* event) {
   if (!m_placed) {
     m_placed = true;
@@ -149,7 +216,15 @@ void frmEditor::tbsOptionsClick() { m_picOptions->ShowCharacter(m_tbsOptions->Se
 
 void frmEditor::mnuFileLoadClick() {
   if (!m_dialog->ShowOpen()) return;  // cancelled: nothing changes
+  loadChosenFile();
+}
 
+void frmEditor::LoadFile(const QString& fileName) {
+  m_dialog->choose(fileName);
+  loadChosenFile();
+}
+
+void frmEditor::loadChosenFile() {
   // A failed load still enables the page and shows what the party then holds, as the command
   // always has; the message comes after, so the page behind it is already up to date.
   std::optional<FailureText> failure;

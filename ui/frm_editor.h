@@ -28,14 +28,24 @@ class frmEditor : public QMainWindow {
   bool MoneySwitch() const;
 
   OpenDialog& OSdlg() { return *m_dialog; }
+
+  // The Load command with fileName taken as chosen in the dialog: a state named on the command
+  // line or dropped on the window is loaded here.
+  void LoadFile(const QString& fileName);
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
 
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenus();
   void buildShortcuts();
+  void catchDroppedFiles();
+  void loadChosenFile();
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
