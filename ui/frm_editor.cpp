@@ -79,6 +79,9 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
   setWindowIcon(editorIcon());
   setFont(designFont(QStringLiteral("Arial"), 8.25));
+  // Menus pop up as windows of their own (the File menu, a text box's right-click menu), which
+  // take the application's menu font rather than the window's.
+  QApplication::setFont(font(), "QMenu");
 
   auto* client = new QWidget(this);
   client->setFixedSize(twipsSize(6270, 6420));
@@ -116,8 +119,6 @@ frmEditor::~frmEditor() = default;
 void frmEditor::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
-  // A menu's popup is a window of its own and would take the system's menu font.
-  file->setFont(font());
   file->menuAction()->setObjectName(QStringLiteral("mnuFile"));
 
   QAction* load = file->addAction(QStringLiteral("&Load"));

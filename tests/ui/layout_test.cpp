@@ -1,3 +1,5 @@
+#include <memory>
+
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -177,12 +179,17 @@ void LayoutTest::menuPopupsUseTheWindowsFont() {
   auto* file = editor.find<QMenu>(QStringLiteral("mnuFile"));
   file->popup(editor.window.mapToGlobal(QPoint(0, 0)));
   QVERIFY(QTest::qWaitForWindowExposed(file));
-  QCOMPARE(file->font().family(), QStringLiteral("Arial"));
-  QCOMPARE(file->font().pointSizeF(), 8.25);
-  QCOMPARE(file->font().bold(), false);
-  QCOMPARE(QFontInfo(file->font()).family(), QFontInfo(editor.window.font()).family());
   QVERIFY(file->grab().save(QStringLiteral(VARNOK_RENDER_DIR) + QStringLiteral("/mnuFile.png")));
   file->hide();
+  const std::unique_ptr<QMenu> rightClick(
+      editor.box(QStringLiteral("txtName"))->createStandardContextMenu());
+  rightClick->ensurePolished();  // as showing it does
+  for (const QMenu* menu : {file, rightClick.get()}) {
+    QCOMPARE(menu->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(menu->font().pointSizeF(), 8.25);
+    QCOMPARE(menu->font().bold(), false);
+    QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(editor.window.font()).family());
+  }
 }
 
 void LayoutTest::rendersBothWindowsToPng() {
