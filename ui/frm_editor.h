@@ -28,11 +28,11 @@ class frmEditor : public QMainWindow {
   bool MoneySwitch() const;
 
   OpenDialog& OSdlg() { return *m_dialog; }
+  void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
 
   // The Load command with fileName taken as chosen in the dialog: a state named on the command
   // line or dropped on the window is loaded here.
   void LoadFile(const QString& fileName);
-  void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -12,7 +12,8 @@ namespace varnok {
 
 // The open-file dialog. Filter is written as "description|pattern" pairs; ShowOpen tells a
 // cancel apart from a choice, and FileName keeps the last choice from call to call. The dialog
-// opens on the last choice, for as long as the program runs; nothing is kept between runs.
+// opens on the last choice for as long as the program runs; the editor keeps no choice from one
+// run to the next.
 class OpenDialog : public QObject {
   Q_OBJECT
 
