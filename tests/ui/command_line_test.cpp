@@ -20,6 +20,19 @@ QString normalised(QString text, const QString& program) {
   return text.replace(program, QStringLiteral("<program>"));
 }
 
+// Notes, for each message, whether the window was already on the screen behind it.
+class WindowShownAtMessage final : public UserMessages {
+ public:
+  WindowShownAtMessage(const QWidget& window, QList<bool>& shown)
+      : m_window(window), m_shown(shown) {}
+  void showFailure(const FailureText&) override { m_shown << m_window.isVisible(); }
+  bool confirmOverwrite(const FailureText&) override { return false; }
+
+ private:
+  const QWidget& m_window;
+  QList<bool>& m_shown;
+};
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Loads)
@@ -32,6 +45,7 @@ class CommandLineTest : public QObject {
   void argumentsDecideWhatTheProgramDoes_data();
   void argumentsDecideWhatTheProgramDoes();
   void aStateFromTheCommandLineIsWhereSaveGoes();
+  void aStateThatFailsToLoadIsReportedOverTheOpenWindow();
 };
 
 void CommandLineTest::initTestCase() {
@@ -154,6 +168,16 @@ void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
   QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
   QCOMPARE(saved[68'851], 99);
   QCOMPARE(editor.said.failures, QStringList());
+}
+
+void CommandLineTest::aStateThatFailsToLoadIsReportedOverTheOpenWindow() {
+  const QTemporaryDir folder;
+  EditorState state;
+  frmEditor window(state);
+  QList<bool> shown;
+  window.setMessages(std::make_unique<WindowShownAtMessage>(window, shown));
+  startEditor(window, QDir(folder.path()).filePath(QStringLiteral("gone.gs0")));
+  QCOMPARE(shown, QList<bool>{true});
 }
 
 QTEST_MAIN(CommandLineTest)
