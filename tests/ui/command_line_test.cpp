@@ -11,8 +11,8 @@ using namespace varnok::testing;
 namespace {
 
 // Placeholders in the argument lists, filled in with paths of the test's own folder.
-const QString GoodState = QStringLiteral("<good state>");
-const QString MissingState = QStringLiteral("<missing state>");
+const QString GoodArgument = QStringLiteral("<good state>");
+const QString MissingArgument = QStringLiteral("<missing state>");
 
 enum class Loads { Nothing, GoodState, MissingState };
 
@@ -72,15 +72,15 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
   QTest::newRow("no argument opens the window with nothing loaded")
       << QStringList{} << -1 << QStringList{} << QString() << Loads::Nothing;
   QTest::newRow("a state file opens the window with that state loaded")
-      << QStringList{GoodState} << -1 << QStringList{} << QString() << Loads::GoodState;
+      << QStringList{GoodArgument} << -1 << QStringList{} << QString() << Loads::GoodState;
   QTest::newRow("a missing file opens the window with the failed Load's message")
-      << QStringList{MissingState} << -1 << QStringList{} << QString() << Loads::MissingState;
+      << QStringList{MissingArgument} << -1 << QStringList{} << QString() << Loads::MissingState;
   QTest::newRow("two files print the parser's error and end with 2")
-      << QStringList{GoodState, GoodState} << 2 << QStringList{}
+      << QStringList{GoodArgument, GoodArgument} << 2 << QStringList{}
       << "varnok-editor: only one state file can be opened at a time; 2 were given.\n"
       << Loads::Nothing;
   QTest::newRow("an unknown option prints the parser's error and ends with 2")
-      << QStringList{"--frobnicate", GoodState} << 2 << QStringList{}
+      << QStringList{"--frobnicate", GoodArgument} << 2 << QStringList{}
       << "varnok-editor: Unknown option 'frobnicate'.\n" << Loads::Nothing;
 }
 
@@ -94,7 +94,7 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
   StateFile good(70);
   const QString goodPath = fromPath(good.path);
   const QString missingPath = QDir(good.folder.path()).filePath(QStringLiteral("gone.gs0"));
-  arguments.replaceInStrings(GoodState, goodPath).replaceInStrings(MissingState, missingPath);
+  arguments.replaceInStrings(GoodArgument, goodPath).replaceInStrings(MissingArgument, missingPath);
   const QString self = QCoreApplication::arguments().constFirst();
 
   const CommandLine command = readCommandLine(QStringList{self} + arguments);
