@@ -195,6 +195,19 @@ void AccessibilityTest::tabEntersTheAilmentsPairOnTheSelectedOption() {
   QTest::keyClick(option, Qt::Key_Backtab, Qt::ShiftModifier);
   QCOMPARE(QApplication::focusWidget(), before);
   QCOMPARE(editor.state.Party[1].Ailments, ailments);
+
+  // An arrow key moves to the other option and selects it; Tab then enters the pair there.
+  const QString other = entered.endsWith(QLatin1String("(0)")) ? QStringLiteral("optAilments(1)")
+                                                               : QStringLiteral("optAilments(0)");
+  QTest::keyClick(before, Qt::Key_Tab);
+  QTest::keyClick(option, ailments != 0 ? Qt::Key_Right : Qt::Key_Left);
+  auto* moved = editor.find<QRadioButton>(other);
+  QCOMPARE(QApplication::focusWidget(), moved);
+  QVERIFY(moved->isChecked());
+  QCOMPARE(editor.state.Party[1].Ailments, 0);
+  before->setFocus();
+  QTest::keyClick(before, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), moved);
 }
 
 QTEST_MAIN(AccessibilityTest)
