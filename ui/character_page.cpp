@@ -218,9 +218,8 @@ void CharacterPage::buildControls() {
             [this, i] { cboMagicClick(i); });
   }
 
-  // Each label names the control at its right for screen readers. The captions carry no
-  // mnemonic, so this adds no shortcut.
-  // Hp, Mp, ATT, DEF, AGI and MOV name the left box of their pair.
+  // Each label names the control at its right for screen readers; Hp, Mp, ATT, DEF, AGI and MOV
+  // name the left box of their pair. The captions carry no mnemonic, so this adds no shortcut.
   const std::array<QWidget*, Labels.size()> named{
       m_txtName,        m_cboClass,       m_numeric[0].box, m_numeric[1].box, m_numeric[3].box,
       m_txtExp,         m_numeric[5].box, m_numeric[7].box, m_numeric[9].box, m_numeric[11].box,
