@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
   const QString state = QString::fromLocal8Bit(argv[1]);
   varnok::EditorState editorState;
   varnok::frmEditor editor(editorState);
-  editor.OSdlg().setChooser([state](QWidget*, const QString&) { return state; });
+  editor.OSdlg().setChooser([state](QWidget*, const QString&, const QString&) { return state; });
   editor.show();
   editor.findChild<QAction*>(QStringLiteral("mnuFileLoad"))->trigger();
   editor.findChild<varnok::TabStrip*>(QStringLiteral("tbsOptions"))

@@ -142,8 +142,10 @@ CharacterPage::CharacterPage(EditorState& state, QWidget* parent)
 }
 
 void CharacterPage::buildControls() {
+  std::array<QLabel*, Labels.size()> labels{};
   for (std::size_t i = 0; i < Labels.size(); ++i) {
     auto* label = new QLabel(QString::fromLatin1(Labels[i].caption), this);
+    labels[i] = label;
     label->setObjectName(arrayName("Label1", static_cast<int>(i)));
     label->setTextFormat(Qt::PlainText);
     label->move(twipsPoint(Labels[i].left, Labels[i].top));
@@ -189,6 +191,8 @@ void CharacterPage::buildControls() {
   m_txtExp->setGeometry(twipsRect(4440, 720, 1095, TextBoxHeight));
 
   auto* ailments = new QButtonGroup(this);
+  connect(ailments, &QButtonGroup::buttonToggled, this,
+          [this] { keepAilmentsTabStopOnSelection(); });
   const std::array<QString, 2> ailmentCaptions{QStringLiteral("Don\u00B4t change"),
                                                QStringLiteral("Set as OK")};
   const std::array<int, 2> ailmentLefts{2880, 4320};
@@ -217,6 +221,22 @@ void CharacterPage::buildControls() {
     connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
             [this, i] { cboMagicClick(i); });
   }
+
+  // Each label names the control at its right for screen readers; Hp, Mp, ATT, DEF, AGI and MOV
+  // name the left box of their pair. The captions carry no mnemonic, so this adds no shortcut.
+  const std::array<QWidget*, Labels.size()> named{
+      m_txtName,        m_cboClass,       m_numeric[0].box, m_numeric[1].box, m_numeric[3].box,
+      m_txtExp,         m_numeric[5].box, m_numeric[7].box, m_numeric[9].box, m_numeric[11].box,
+      m_optAilments[0], m_cboItem[0],     m_cboItem[1],     m_cboItem[2],     m_cboItem[3],
+      m_cboMagic[0],    m_cboMagic[1],    m_cboMagic[2],    m_cboMagic[3]};
+  for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setBuddy(named[i]);
+}
+
+// As on Windows, Tab enters the option pair on the selected option; the arrow keys move between
+// the two.
+void CharacterPage::keepAilmentsTabStopOnSelection() {
+  for (QRadioButton* option : m_optAilments)
+    option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
 QList<QWidget*> CharacterPage::focusOrder() const {

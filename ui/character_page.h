@@ -43,6 +43,7 @@ class CharacterPage : public QWidget {
   void cboItemClick(int index);
   void cboMagicClick(int index);
   void optAilmentsClick(int index);
+  void keepAilmentsTabStopOnSelection();
 
   EditorState& m_state;
   QLineEdit* m_txtName = nullptr;

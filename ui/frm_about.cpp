@@ -12,20 +12,20 @@ namespace varnok {
 
 namespace {
 
-// Twelve lines, each ended by CR LF.
+// Twelve lines, each ended by CR LF, each short enough to stay on one line of the box.
 constexpr const char* CreditLines[] = {
     "Varnok Save State Editor v1.2",
     "",
-    "Programming, file offsets and item lists: the Varnok Save State Editor contributors",
-    "Thanks to all who tested version 1.2 and sent fixes",
+    "Code, offsets and item lists: Varnok editor team",
+    "Thanks to all who tested and fixed version 1.2",
     "",
-    "Only the party and, if asked, the money are written.",
-    "Keep a copy of your state file before you edit it.",
-    "A name holds up to eight letters; a space ends it.",
-    "Load the state again in the emulator after saving.",
+    "Saves only the party, and the money if asked.",
+    "Keep a copy of your state before editing it.",
+    "A name holds eight letters; a space ends it.",
+    "After saving, load the state in the emulator.",
     "",
     "https://varnok-editor.example.org/",
-    "contributors@varnok-editor.example.org",
+    "team@varnok-editor.example.org",
 };
 
 }  // namespace

@@ -3,19 +3,25 @@
 #include <optional>
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QScreen>
 #include <QShortcut>
+#include <QUrl>
 
 #include "character_page.h"
 #include "frm_about.h"
 #include "icons.h"
+#include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
 #include "savestate/state_file.h"
 #include "tab_strip.h"
+#include "tab_strip_accessibility.h"
 #include "twips.h"
 
 namespace varnok {
@@ -34,6 +40,29 @@ QStringList tabCaptions() {
   return captions;
 }
 
+// The one local file a drag carries; nothing for several files, a remote address or no file.
+std::optional<QString> draggedStateFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  return urls.front().toLocalFile();
+}
+
+// Accepts a drag of one state file as a copy: a file manager deletes the original after an
+// accepted move.
+void acceptDraggedFile(QDropEvent* event) {
+  // While the About window or a message is open the editor takes no input, drops included.
+  const bool acceptable = QApplication::activeModalWidget() == nullptr &&
+                          draggedStateFile(event->mimeData()).has_value() &&
+                          (event->possibleActions() & Qt::CopyAction);
+  if (!acceptable) {
+    event->ignore();
+    return;
+  }
+  event->setDropAction(Qt::CopyAction);
+  event->accept();
+}
+
 }  // namespace
 
 frmEditor::frmEditor(EditorState& state, QWidget* parent)
@@ -43,10 +72,16 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
       m_state(state),
       m_host([this] { return MoneySwitch(); }),
       m_messages(std::make_unique<MessageBoxes>(this)) {
+  // Before any control exists, so none is described to screen readers by Qt's defaults first.
+  installTabStripAccessibility();
+  installListAccessibility();
   setObjectName(QStringLiteral("frmEditor"));
   setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
   setWindowIcon(editorIcon());
   setFont(designFont(QStringLiteral("Arial"), 8.25));
+  // Menus pop up as windows of their own (the File menu, a text box's right-click menu), which
+  // take the application's menu font rather than the window's.
+  QApplication::setFont(font(), "QMenu");
 
   auto* client = new QWidget(this);
   client->setFixedSize(twipsSize(6270, 6420));
@@ -76,6 +111,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   }
   m_tbsOptions->setFocus();
   layout()->setSizeConstraint(QLayout::SetFixedSize);
+  catchDroppedFiles();
 }
 
 frmEditor::~frmEditor() = default;
@@ -124,6 +160,45 @@ void frmEditor::buildShortcuts() {
   }
 }
 
+// Text boxes take drops of text; a file dropped on one is a file dropped on the window.
+void frmEditor::catchDroppedFiles() {
+  setAcceptDrops(true);
+  for (QWidget* child : findChildren<QWidget*>())
+    if (child->acceptDrops()) child->installEventFilter(this);
+}
+
+bool frmEditor::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+      if (static_cast<QDropEvent*>(event)->mimeData()->hasUrls()) {
+        if (event->type() == QEvent::Drop)
+          dropEvent(static_cast<QDropEvent*>(event));
+        else
+          acceptDraggedFile(static_cast<QDropEvent*>(event));
+        return true;
+      }
+      break;
+    default:
+      break;
+  }
+  return QMainWindow::eventFilter(watched, event);
+}
+
+void frmEditor::dragEnterEvent(QDragEnterEvent* event) { acceptDraggedFile(event); }
+
+void frmEditor::dragMoveEvent(QDragMoveEvent* event) { acceptDraggedFile(event); }
+
+void frmEditor::dropEvent(QDropEvent* event) {
+  acceptDraggedFile(event);
+  if (!event->isAccepted()) return;
+  // The load runs once the drop is over: a message about a failed load must not hold the file
+  // manager's drag open while it waits to be closed.
+  const QString fileName = *draggedStateFile(event->mimeData());
+  QMetaObject::invokeMethod(this, [this, fileName] { LoadFile(fileName); }, Qt::QueuedConnection);
+}
+
 void frmEditor::showEvent(QShowEvent* event) {
   if (!m_placed) {
     m_placed = true;
@@ -142,7 +217,15 @@ void frmEditor::tbsOptionsClick() { m_picOptions->ShowCharacter(m_tbsOptions->Se
 
 void frmEditor::mnuFileLoadClick() {
   if (!m_dialog->ShowOpen()) return;  // cancelled: nothing changes
+  loadChosenFile();
+}
 
+void frmEditor::LoadFile(const QString& fileName) {
+  m_dialog->choose(fileName);
+  loadChosenFile();
+}
+
+void frmEditor::loadChosenFile() {
   // A failed load still enables the page and shows what the party then holds, as the command
   // always has; the message comes after, so the page behind it is already up to date.
   std::optional<FailureText> failure;
@@ -188,6 +271,9 @@ void frmEditor::mnuMoneyClick() {
 }
 
 void frmEditor::mnuFileAboutClick() {
+  // The menu bar keeps the item it triggered lit until the mouse moves on, which the modal
+  // window below would hold off until it closes.
+  menuBar()->setActiveAction(nullptr);
   frmAbout about(this);
   about.exec();
 }

@@ -30,12 +30,22 @@ class frmEditor : public QMainWindow {
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
 
+  // The Load command with fileName taken as chosen in the dialog: a state named on the command
+  // line or dropped on the window is loaded here.
+  void LoadFile(const QString& fileName);
+
  protected:
   void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenus();
   void buildShortcuts();
+  void catchDroppedFiles();
+  void loadChosenFile();
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();

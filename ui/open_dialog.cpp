@@ -7,8 +7,9 @@ namespace varnok {
 
 namespace {
 
-std::optional<QString> askThePlatform(QWidget* owner, const QString& filter) {
-  const QString chosen = QFileDialog::getOpenFileName(owner, QString(), QString(), filter);
+// Given a file, Qt's dialog opens in its folder with its name selected.
+std::optional<QString> askThePlatform(QWidget* owner, const QString& filter, const QString& start) {
+  const QString chosen = QFileDialog::getOpenFileName(owner, QString(), start, filter);
   if (chosen.isEmpty()) return std::nullopt;
   return chosen;
 }
@@ -36,7 +37,7 @@ QString OpenDialog::qtFilter(const QString& filter) {
 }
 
 bool OpenDialog::ShowOpen() {
-  const std::optional<QString> chosen = m_chooser(m_owner, qtFilter(Filter));
+  const std::optional<QString> chosen = m_chooser(m_owner, qtFilter(Filter), m_fileName);
   if (!chosen) return false;
   m_fileName = *chosen;
   return true;

@@ -8,6 +8,8 @@
 #include <QStyleOptionTab>
 #include <QStyleOptionTabWidgetFrame>
 
+#include "tab_strip_accessibility.h"
+
 namespace varnok {
 
 TabStrip::TabStrip(const QStringList& captions, int bandHeight, int tabsPerRow, QWidget* parent)
@@ -47,9 +49,11 @@ int TabStrip::tabAt(const QPoint& point) const {
 
 void TabStrip::selectByUser(int index) {
   if (index < 1 || index > count() || index == m_selected + 1) return;
+  const int previous = m_selected + 1;
   m_selected = index - 1;
   setAccessibleDescription(m_captions[m_selected]);
   update();
+  announceSelectedTab(*this, previous);
   emit Click();
 }
 
@@ -164,6 +168,7 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
 
 void TabStrip::focusInEvent(QFocusEvent* event) {
   update();
+  announceFocusedTab(*this);
   QWidget::focusInEvent(event);
 }
 

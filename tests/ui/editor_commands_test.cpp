@@ -1,5 +1,8 @@
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -26,8 +29,50 @@ class EditorCommandsTest : public QObject {
   void secondLoadReplacesThePartyAndKeepsTheTab();
   void keyboardReachesEveryTabAndTheFocusOrderFollowsThePage();
   void aboutOpensModallyAndChangesNothing();
+  void aboutLeavesNoMenuItemLit_data();
+  void aboutLeavesNoMenuItemLit();
   void exitClosesWithoutTouchingTheFile();
+  void droppingOneLocalFileLoadsIt_data();
+  void droppingOneLocalFileLoadsIt();
+  void nothingIsDroppedWhileTheAboutWindowIsOpen();
+  void loadDialogOpensOnTheLastChosenFile();
 };
+
+namespace {
+
+// The road of one edit from the loaded file back to it: character 3's level, at 68,851.
+void editOneLevelAndSave(Editor& editor, const StateFile& file) {
+  editor.clickTab(3);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  QCOMPARE(level->text(), QString::number(file.original[68'851]));
+  level->setFocus();
+  level->selectAll();
+  QTest::keyClicks(level, QStringLiteral("99"));
+  QCOMPARE(editor.state.Party[3].Level, 99);
+  editor.save();
+  const Bytes saved = file.now();
+  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
+  QCOMPARE(saved[68'851], 99);
+}
+
+// Drags data over target and drops it there, as a file manager does; tells whether the drag
+// was accepted as a copy on entering, on moving and on dropping.
+QList<bool> dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions actions) {
+  const QPoint at = target->rect().center();
+  QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QList<bool> accepted;
+  for (const QDropEvent* event : std::initializer_list<const QDropEvent*>{&enter, &move, &drop})
+    accepted << (event->isAccepted() && event->dropAction() == Qt::CopyAction);
+  QCoreApplication::processEvents();
+  return accepted;
+}
+
+}  // namespace
 
 void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
   StateFile file(31);
@@ -306,6 +351,34 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
            QStringLiteral("&Max Out Money OFF"));
 }
 
+void EditorCommandsTest::aboutLeavesNoMenuItemLit_data() {
+  QTest::addColumn<bool>("byKeyboard");
+  QTest::newRow("About clicked on the menu bar") << false;
+  QTest::newRow("About chosen with Alt+A") << true;
+}
+
+void EditorCommandsTest::aboutLeavesNoMenuItemLit() {
+  QFETCH(bool, byKeyboard);
+  Editor editor;
+  QMenuBar* bar = editor.window.menuBar();
+  QAction* about = editor.action(QStringLiteral("mnuFileAbout"));
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    QVERIFY(qobject_cast<frmAbout*>(window) != nullptr);
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window, [](QWidget* w) {
+      w->close();
+    });
+    QCOMPARE(bar->activeAction(), nullptr);
+    checked = true;
+  });
+  if (byKeyboard)
+    QTest::keyClick(&editor.window, Qt::Key_A, Qt::AltModifier);
+  else
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(about).center());
+  QVERIFY(checked);
+}
+
 void EditorCommandsTest::exitClosesWithoutTouchingTheFile() {
   StateFile file(43);
   Editor editor;
@@ -315,6 +388,118 @@ void EditorCommandsTest::exitClosesWithoutTouchingTheFile() {
   editor.action(QStringLiteral("mnuFileExit"))->trigger();
   QVERIFY(!editor.window.isVisible());
   QCOMPARE(file.now(), file.original);
+}
+
+void EditorCommandsTest::droppingOneLocalFileLoadsIt_data() {
+  QTest::addColumn<bool>("loadedBefore");  // another state is loaded, so the page takes input
+  QTest::addColumn<QString>("target");
+  QTest::addColumn<QString>("urls");  // the dropped state's own path stands as "state"
+  QTest::addColumn<bool>("withText");
+  QTest::addColumn<int>("actions");
+  QTest::addColumn<bool>("loads");
+
+  const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
+  QTest::newRow("one local file dropped on the window loads it")
+      << false << "frmEditor" << "state" << false << copyOrMove << true;
+  QTest::newRow("one local file dropped on the name box loads it and types nothing")
+      << true << "txtName" << "state" << true << copyOrMove << true;
+  QTest::newRow("one local file dropped on the read-only Exp box loads it")
+      << true << "txtExp" << "state" << true << copyOrMove << true;
+  QTest::newRow("one local file dropped on the tabs loads it")
+      << false << "tbsOptions" << "state" << false << int(Qt::CopyAction) << true;
+  QTest::newRow("two local files are refused")
+      << true << "frmEditor" << "state state" << false << copyOrMove << false;
+  QTest::newRow("a remote address is refused")
+      << false << "frmEditor" << "https://example.org/state.gs0" << false << copyOrMove << false;
+  QTest::newRow("a remote address dropped on the name box is refused and typed nowhere")
+      << true << "txtName" << "https://example.org/state.gs0" << true << copyOrMove << false;
+  QTest::newRow("a file that can only be moved is refused, so it is never deleted")
+      << true << "frmEditor" << "state" << false << int(Qt::MoveAction) << false;
+}
+
+void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
+  QFETCH(bool, loadedBefore);
+  QFETCH(QString, target);
+  QFETCH(QString, urls);
+  QFETCH(bool, withText);
+  QFETCH(int, actions);
+  QFETCH(bool, loads);
+  StateFile earlier(43);
+  StateFile file(44);
+  Editor editor;
+  if (loadedBefore) editor.load(earlier.path);
+  const QString chosenBefore = editor.window.OSdlg().FileName();
+  const PartyBlock partyBefore = editor.state.Party;
+  const QString nameBefore = editor.box(QStringLiteral("txtName"))->text();
+
+  QMimeData data;
+  QList<QUrl> dragged;
+  for (const QString& url : urls.split(QLatin1Char(' ')))
+    dragged << (url == QLatin1String("state") ? QUrl::fromLocalFile(fromPath(file.path))
+                                              : QUrl(url));
+  data.setUrls(dragged);
+  if (withText) data.setText(dragged.front().toString());
+  QWidget* widget = target == QLatin1String("frmEditor") ? &editor.window
+                                                          : editor.find<QWidget>(target);
+
+  const QList<bool> accepted =
+      dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
+  QCOMPARE(accepted, QList<bool>(3, loads));
+  QCOMPARE(editor.said.failures, QStringList());
+  if (!loads) {
+    QCOMPARE(editor.window.OSdlg().FileName(), chosenBefore);
+    QCOMPARE(editor.state.Party, partyBefore);
+    QCOMPARE(editor.box(QStringLiteral("txtName"))->text(), nameBefore);
+    QCOMPARE(file.now(), file.original);
+    return;
+  }
+  QCOMPARE(editor.window.OSdlg().FileName(), fromPath(file.path));
+  QCOMPARE(editor.state.Loaded, 1);
+  QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
+  editOneLevelAndSave(editor, file);
+  QCOMPARE(earlier.now(), earlier.original);
+}
+
+void EditorCommandsTest::nothingIsDroppedWhileTheAboutWindowIsOpen() {
+  StateFile file(45);
+  Editor editor;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(fromPath(file.path))});
+  bool checked = false;
+  QTimer::singleShot(0, [&] {
+    QWidget* about = QApplication::activeModalWidget();
+    QVERIFY(about != nullptr);
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
+      w->close();
+    });
+    QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, false));
+    QCOMPARE(dragAndDrop(editor.box(QStringLiteral("txtName")), data, Qt::CopyAction),
+             QList<bool>(3, false));
+    checked = true;
+  });
+  editor.action(QStringLiteral("mnuFileAbout"))->trigger();
+  QVERIFY(checked);
+  QCoreApplication::processEvents();
+  QCOMPARE(editor.state.Loaded, 0);
+  QVERIFY(editor.window.OSdlg().FileName().isEmpty());
+}
+
+void EditorCommandsTest::loadDialogOpensOnTheLastChosenFile() {
+  StateFile first(46);
+  StateFile dropped(47);
+  Editor editor;
+  editor.load(first.path);
+  editor.answers.push_back(std::nullopt);
+  editor.action(QStringLiteral("mnuFileLoad"))->trigger();
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(fromPath(dropped.path))});
+  dragAndDrop(&editor.window, data, Qt::CopyAction);
+  editor.answers.push_back(std::nullopt);
+  editor.action(QStringLiteral("mnuFileLoad"))->trigger();
+  // Before the first choice the dialog opens where the platform puts it; then on the last file
+  // chosen, cancels leaving it there, and a dropped file counting as chosen.
+  QCOMPARE(editor.dialogStarts,
+           (QStringList{QString(), fromPath(first.path), fromPath(dropped.path)}));
 }
 
 QTEST_MAIN(EditorCommandsTest)

@@ -52,7 +52,9 @@ inline constexpr std::size_t StateLength = 72'400;
 struct Editor {
   Editor() : window(state) {
     window.setMessages(std::make_unique<RecordingMessages>(said));
-    window.OSdlg().setChooser([this](QWidget*, const QString&) -> std::optional<QString> {
+    window.OSdlg().setChooser([this](QWidget*, const QString&,
+                                     const QString& start) -> std::optional<QString> {
+      dialogStarts << start;
       if (answers.empty()) return std::nullopt;
       const std::optional<QString> answer = answers.front();
       answers.pop_front();
@@ -87,6 +89,7 @@ struct Editor {
   frmEditor window;
   RecordingMessages::Said said;
   std::deque<std::optional<QString>> answers;
+  QStringList dialogStarts;  // the file each showing of the dialog opened on
 };
 
 // A state file of seeded random bytes in a folder of its own.

@@ -1,6 +1,11 @@
+#include <memory>
+
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include "editor_fixture.h"
 #include "ui/frm_about.h"
@@ -18,6 +23,8 @@ class LayoutTest : public QObject {
   void windowHasItsCaptionSizeFontAndMenus();
   void allThirtyTabsFitInTheirBand();
   void aboutWindowShowsItsCredits();
+  void everyCreditsLineFitsOnOneLineOfItsBox();
+  void menuPopupsUseTheWindowsFont();
   void rendersBothWindowsToPng();
 };
 
@@ -140,8 +147,49 @@ void LayoutTest::aboutWindowShowsItsCredits() {
   const QString text = frmAbout::creditsText();
   QCOMPARE(text.count(QStringLiteral("\r\n")), 12);
   QVERIFY(text.endsWith(QStringLiteral("\r\n")));
-  QVERIFY(text.contains(QStringLiteral("the Varnok Save State Editor contributors")));
+  QVERIFY(text.contains(QStringLiteral("Varnok editor team")));
   QVERIFY(text.contains(QStringLiteral("example.org")));
+}
+
+void LayoutTest::everyCreditsLineFitsOnOneLineOfItsBox() {
+  Editor editor;
+  frmAbout about(&editor.window);
+  about.show();
+  const auto* credits = about.findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
+  const QFontMetricsF metrics(credits->font());
+  // Room for three more characters, so a font a little wider than this one still fits.
+  const qreal room = credits->viewport()->width() - 2 * credits->document()->documentMargin() -
+                     3 * metrics.horizontalAdvance(QLatin1Char('M'));
+  int lines = 0;
+  for (QTextBlock block = credits->document()->begin(); block.isValid(); block = block.next()) {
+    if (!block.next().isValid() && block.text().isEmpty()) break;  // after the last CR LF
+    ++lines;
+    QCOMPARE(block.layout()->lineCount(), 1);
+    QVERIFY2(metrics.horizontalAdvance(block.text()) <= room, qPrintable(block.text()));
+  }
+  QCOMPARE(lines, 12);
+  // All twelve lines lie inside the part of the box the window shows.
+  const QRectF last = credits->document()->documentLayout()->blockBoundingRect(
+      credits->document()->findBlockByNumber(11));
+  QVERIFY(credits->y() + last.bottom() <= about.height());
+}
+
+void LayoutTest::menuPopupsUseTheWindowsFont() {
+  Editor editor;
+  auto* file = editor.find<QMenu>(QStringLiteral("mnuFile"));
+  file->popup(editor.window.mapToGlobal(QPoint(0, 0)));
+  QVERIFY(QTest::qWaitForWindowExposed(file));
+  QVERIFY(file->grab().save(QStringLiteral(VARNOK_RENDER_DIR) + QStringLiteral("/mnuFile.png")));
+  file->hide();
+  const std::unique_ptr<QMenu> rightClick(
+      editor.box(QStringLiteral("txtName"))->createStandardContextMenu());
+  rightClick->ensurePolished();  // as showing it does
+  for (const QMenu* menu : {file, rightClick.get()}) {
+    QCOMPARE(menu->font().family(), QStringLiteral("Arial"));
+    QCOMPARE(menu->font().pointSizeF(), 8.25);
+    QCOMPARE(menu->font().bold(), false);
+    QCOMPARE(QFontInfo(menu->font()).family(), QFontInfo(editor.window.font()).family());
+  }
 }
 
 void LayoutTest::rendersBothWindowsToPng() {
