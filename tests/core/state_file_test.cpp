@@ -1,9 +1,11 @@
 #include <fcntl.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -742,6 +744,59 @@ TEST_F(StateFileTest, ABlockTornOnAFullTmpfsIsPutBack) {
   EXPECT_EQ(state.LastRead->unconfirmedWrite, std::nullopt);
 
   std::filesystem::remove(filler);
+  SaveState(state, path, IfChangedOnDisk::Refuse, host);
+  const PartyBlockBytes block = encodePartyBlock(edited);
+  EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
+}
+
+// A file-size limit below the end of the block, for one test. The program ignores SIGXFSZ from
+// its start, so a write past the limit fails with EFBIG instead of ending the process; so does
+// this test while the limit is in force.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &m_before);
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGXFSZ, &ignore, &m_signalBefore);
+    struct rlimit limit = m_before;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &m_before);
+    ::sigaction(SIGXFSZ, &m_signalBefore, nullptr);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  struct rlimit m_before {};
+  struct sigaction m_signalBefore {};
+};
+
+// The block's write stops at the limit, inside the block; the next write fails. The bytes that
+// landed below the limit go back.
+TEST_F(StateFileTest, ABlockTornAtAFileSizeLimitIsPutBack) {
+  const Bytes original = randomBytes(FullLength, 29);
+  const auto path = folder.file("state.gs0", original);
+  LoadState(state, path, host);
+  state.Party[1].Level ^= 0xFF;   // below the limit
+  state.Party[30].Level ^= 0xFF;  // above it
+  const PartyBlock edited = state.Party;
+  {
+    const FileSizeLimit limit((PartyBlockOffset + PartyBlockEnd) / 2);
+    try {
+      SaveState(state, path, IfChangedOnDisk::Refuse, host);
+      FAIL() << "a save past the file-size limit was reported as done";
+    } catch (const StateFileError& error) {
+      EXPECT_EQ(error.code(), std::errc::file_too_large);
+      EXPECT_NE(error.reason().find(PutBack), std::string::npos) << error.reason();
+    }
+  }
+  EXPECT_EQ(readAll(path), original);
+  EXPECT_EQ(state.Party, edited);
+
   SaveState(state, path, IfChangedOnDisk::Refuse, host);
   const PartyBlockBytes block = encodePartyBlock(edited);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
