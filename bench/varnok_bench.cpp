@@ -98,18 +98,22 @@ struct EditorWindow {
   int loads = 0;
 };
 
+// Both windows are made on first use and closed before the application ends.
+std::unique_ptr<EditorWindow> editorWindow;
+std::unique_ptr<bench::BareWidgets> bareWidgets;
+
 EditorWindow& editor() {
-  static EditorWindow window;
-  return window;
+  if (!editorWindow) editorWindow = std::make_unique<EditorWindow>();
+  return *editorWindow;
 }
 
 bench::BareWidgets& bare() {
-  static bench::BareWidgets widgets;
-  if (!widgets.isVisible()) {
-    widgets.show();
+  if (!bareWidgets) {
+    bareWidgets = std::make_unique<bench::BareWidgets>();
+    bareWidgets->show();
     settle();
   }
-  return widgets;
+  return *bareWidgets;
 }
 
 // Saves go to the device as in the editor, but the flush is skipped: it measures the disk, not
@@ -330,13 +334,12 @@ void countOne(const std::string& name, const Step& step) {
   CALLGRIND_DUMP_STATS_AT(name.c_str());
 }
 
-int countInstructions() {
+void countInstructions() {
   for (const Figure& figure : figures()) {
     countOne(figure.name, figure.measured());
     if (figure.floor) countOne(std::string(figure.name) + ".floor", figure.floor());
   }
   std::printf("repetitions %d\n", Repetitions);
-  return 0;
 }
 
 }  // namespace
@@ -344,14 +347,18 @@ int countInstructions() {
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) return countInstructions();
-
-  for (const Figure& figure : figures())
-    benchmark::RegisterBenchmark(figure.name, [&figure](benchmark::State& state) {
-      paired(state, figure);
-    })->UseManualTime()->Unit(benchmark::kMicrosecond);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
+    countInstructions();
+  } else {
+    for (const Figure& figure : figures())
+      benchmark::RegisterBenchmark(figure.name, [&figure](benchmark::State& state) {
+        paired(state, figure);
+      })->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  editorWindow.reset();
+  bareWidgets.reset();
   return 0;
 }

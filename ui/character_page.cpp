@@ -5,6 +5,8 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRadioButton>
 
 #include "rules/code_lists.h"
@@ -213,6 +215,19 @@ void CharacterPage::buildControls() {
     connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
             [this, i] { cboMagicClick(i); });
   }
+}
+
+void CharacterPage::setBackdrop(Backdrop backdrop) {
+  m_backdrop = std::move(backdrop);
+  setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(m_backdrop));
+}
+
+void CharacterPage::paintEvent(QPaintEvent* event) {
+  if (!m_backdrop) return;
+  QPainter painter(this);
+  const QWidget* top = window();
+  painter.fillRect(rect(), top->palette().brush(top->backgroundRole()));
+  m_backdrop(painter, event->region());
 }
 
 QList<QWidget*> CharacterPage::focusOrder() const {

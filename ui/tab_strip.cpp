@@ -45,11 +45,38 @@ int TabStrip::tabAt(const QPoint& point) const {
   return 0;
 }
 
+QRect TabStrip::tabArea(int index) const { return tabRect(index).adjusted(-2, 0, 2, 2); }
+
+void TabStrip::updateTab(int index) {
+  if (index >= 1 && index <= count()) updateArea(tabArea(index));
+}
+
+void TabStrip::updateArea(const QRect& area) {
+  update(area);
+  if (area.bottom() >= m_bandHeight - 1) m_paneEdge = QImage();
+  // Qt leaves what an opaque widget covers to that widget.
+  if (!parentWidget()) return;
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
+    auto* over = qobject_cast<QWidget*>(siblings[i]);
+    if (over && over->isVisible() && over->testAttribute(Qt::WA_OpaquePaintEvent) &&
+        over->geometry().intersects(area.translated(pos())))
+      over->update(area.translated(pos() - over->pos()));
+  }
+}
+
 void TabStrip::selectByUser(int index) {
   if (index < 1 || index > count() || index == m_selected + 1) return;
+  const int previous = m_selected + 1;
   m_selected = index - 1;
   setAccessibleDescription(m_captions[m_selected]);
-  update();
+  // A new selected row moves every row; otherwise only the two tabs change their look.
+  if ((previous - 1) / m_tabsPerRow != m_selected / m_tabsPerRow) {
+    updateArea({0, 0, width(), m_bandHeight + 2});
+  } else {
+    updateTab(previous);
+    updateTab(index);
+  }
   emit Click();
 }
 
@@ -59,62 +86,139 @@ void TabStrip::selectNext(int step) {
 
 QSize TabStrip::sizeHint() const { return {m_tabsPerRow * 40, m_bandHeight + 100}; }
 
-void TabStrip::paintEvent(QPaintEvent*) {
+void TabStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
+  paintRegion(painter, event->region());
+}
 
+QRect TabStrip::frameRect() const {
+  return {0, m_bandHeight - 1, width(), height() - m_bandHeight + 1};
+}
+
+namespace {
+
+constexpr int PaneEdgeRows = 6;  // the frame's top line, and below it the selected tab's join
+constexpr int PaneMargin = 8;    // room for the frame's left, right and bottom edges
+
+bool oneColour(const QImage& image, int y, int left, int right, QRgb colour) {
+  for (int x = left; x < right; ++x)
+    if (image.pixel(x, y) != colour) return false;
+  return true;
+}
+
+}  // namespace
+
+// Paints the pane's upper edge once, and finds out whether the pane below it is a single colour:
+// along the edge's last row, and along a row at the pane's bottom.
+void TabStrip::preparePaneEdge() {
+  const QRect edge(0, m_bandHeight - 1, width(), PaneEdgeRows);
+  const QWidget* top = window();
+  const QBrush background = top->palette().brush(top->backgroundRole());
+  const auto paintRows = [&](const QRect& rows) {
+    QImage image(rows.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background.color());
+    QPainter painter(&image);
+    painter.translate(-rows.topLeft());
+    paintRegion(painter, rows);
+    return image;
+  };
+  m_paneEdge = paintRows(edge);
+  m_plainPane = {};
+  const int left = PaneMargin;
+  const int right = width() - PaneMargin;
+  const int bottom = height() - PaneMargin;
+  if (background.style() != Qt::SolidPattern || right <= left || bottom <= edge.bottom() + 1)
+    return;
+  const QRgb colour = m_paneEdge.pixel(left, PaneEdgeRows - 1);
+  if (!oneColour(m_paneEdge, PaneEdgeRows - 1, left, right, colour)) return;
+  const QImage lowest = paintRows({0, bottom - 1, width(), 1});
+  if (!oneColour(lowest, 0, left, right, colour)) return;
+  m_paneColor = QColor::fromRgba(colour);
+  m_plainPane = QRect(QPoint(left, edge.bottom() + 1), QPoint(right - 1, bottom - 1));
+}
+
+void TabStrip::paintUnder(QPainter& painter, const QRegion& region) {
+  if (m_paneEdge.isNull() || m_paneEdge.width() != width()) preparePaneEdge();
+  if (m_plainPane.isEmpty() || painter.device()->devicePixelRatio() != 1)
+    return paintRegion(painter, region);
+  const QRect edge(0, m_bandHeight - 1, width(), PaneEdgeRows);
+  const QRect bounds = region.boundingRect();
+  painter.fillRect(m_plainPane & bounds, m_paneColor);
+  const QRect edgePart = edge & bounds;
+  if (!edgePart.isEmpty())
+    painter.drawImage(edgePart.topLeft(), m_paneEdge, edgePart.translated(-edge.topLeft()));
+  const QRegion rest = region - m_plainPane - edge;
+  if (rest.isEmpty()) return;
+  painter.save();
+  painter.setClipRegion(rest, Qt::IntersectClip);
+  paintRegion(painter, rest);
+  painter.restore();
+}
+
+void TabStrip::drawFrame(QPainter& painter) {
   QStyleOptionTabWidgetFrame frame;
   frame.initFrom(this);
   frame.shape = QTabBar::RoundedNorth;
-  frame.rect = QRect(0, m_bandHeight - 1, width(), height() - m_bandHeight + 1);
+  frame.rect = frameRect();
   style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+}
+
+void TabStrip::paintRegion(QPainter& painter, const QRegion& region) {
+  if (region.intersects(frameRect())) drawFrame(painter);
 
   // The selected tab is drawn last so that its raised edge lies over its neighbours.
-  auto drawTab = [&](int index) {
-    const int i = index - 1;
-    QStyleOptionTab tab;
-    tab.initFrom(this);
-    tab.shape = QTabBar::RoundedNorth;
-    tab.rect = tabRect(index);
-    tab.text = m_captions[i];
-    tab.row = displayRow(i / m_tabsPerRow);
-    const int column = i % m_tabsPerRow;
-    const int lastColumn = std::min(m_tabsPerRow, count() - tab.row * m_tabsPerRow) - 1;
-    tab.position = column == 0 ? QStyleOptionTab::Beginning
-                   : column == lastColumn ? QStyleOptionTab::End
-                                          : QStyleOptionTab::Middle;
-    tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
-    if (i == m_selected) {
-      tab.state |= QStyle::State_Selected;
-      if (hasFocus()) tab.state |= QStyle::State_HasFocus;
-    }
-    if (index == m_hovered) tab.state |= QStyle::State_MouseOver;
-    // The shape comes from the style; the caption is centred by hand, because the style's label
-    // padding is meant for wide tabs and would clip "P.30" on tabs this narrow.
-    // Styles join the selected tab to the frame by filling below it; inside a tab bar of its own
-    // that fill is clipped by the bar's edge, here it must be clipped by hand.
-    painter.save();
-    painter.setClipRect(tab.rect.adjusted(-2, 0, 2, 2));
-    style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
-    painter.restore();
-    const QRect textRect = tab.rect.adjusted(
-        0, i == m_selected ? 0 : style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &tab, this),
-        0, 0);
-    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
-                          isEnabled(), tab.text, QPalette::WindowText);
-
-    if (i == m_selected && hasFocus()) {
-      QStyleOptionFocusRect focus;
-      focus.initFrom(this);
-      focus.rect = textRect.adjusted(4, 3, -4, -3);
-      // Some styles draw the frame only after focus moved by keyboard; the strip always shows it,
-      // since the keyboard is how it is used when it has the focus.
-      focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
-      style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
-    }
-  };
   for (int index = 1; index <= count(); ++index)
-    if (index != m_selected + 1) drawTab(index);
-  drawTab(m_selected + 1);
+    if (index != m_selected + 1 && region.intersects(tabArea(index))) drawTab(painter, index);
+  if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1);
+}
+
+void TabStrip::drawTab(QPainter& painter, int index) {
+  const int i = index - 1;
+  QStyleOptionTab tab;
+  tab.initFrom(this);
+  tab.shape = QTabBar::RoundedNorth;
+  tab.rect = tabRect(index);
+  tab.text = m_captions[i];
+  tab.row = displayRow(i / m_tabsPerRow);
+  const int column = i % m_tabsPerRow;
+  const int lastColumn = std::min(m_tabsPerRow, count() - tab.row * m_tabsPerRow) - 1;
+  tab.position = column == 0 ? QStyleOptionTab::Beginning
+                 : column == lastColumn ? QStyleOptionTab::End
+                                        : QStyleOptionTab::Middle;
+  tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
+  if (i == m_selected) {
+    tab.state |= QStyle::State_Selected;
+    if (hasFocus()) tab.state |= QStyle::State_HasFocus;
+  }
+  if (index == m_hovered) tab.state |= QStyle::State_MouseOver;
+  drawTabShape(painter, tab);
+
+  // The caption is centred by hand, because the style's label padding is meant for wide tabs
+  // and would clip "P.30" on tabs this narrow.
+  const QRect textRect = tab.rect.adjusted(
+      0, i == m_selected ? 0 : style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &tab, this),
+      0, 0);
+  style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
+                        isEnabled(), tab.text, QPalette::WindowText);
+
+  if (i == m_selected && hasFocus()) {
+    QStyleOptionFocusRect focus;
+    focus.initFrom(this);
+    focus.rect = textRect.adjusted(4, 3, -4, -3);
+    // Some styles draw the frame only after focus moved by keyboard; the strip always shows it,
+    // since the keyboard is how it is used when it has the focus.
+    focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
+  }
+}
+
+// Styles join the selected tab to the frame by filling below it; inside a tab bar of its own that
+// fill is clipped by the bar's edge, here it is clipped to the tab's area.
+void TabStrip::drawTabShape(QPainter& painter, const QStyleOptionTab& tab) {
+  painter.save();
+  painter.setClipRect(tab.rect.adjusted(-2, 0, 2, 2), Qt::IntersectClip);
+  style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
+  painter.restore();
 }
 
 void TabStrip::mousePressEvent(QMouseEvent* event) {
@@ -128,15 +232,16 @@ void TabStrip::mousePressEvent(QMouseEvent* event) {
 void TabStrip::mouseMoveEvent(QMouseEvent* event) {
   const int hovered = tabAt(event->position().toPoint());
   if (hovered != m_hovered) {
+    updateTab(m_hovered);
     m_hovered = hovered;
-    update();
+    updateTab(m_hovered);
   }
   QWidget::mouseMoveEvent(event);
 }
 
 void TabStrip::leaveEvent(QEvent* event) {
+  updateTab(m_hovered);
   m_hovered = 0;
-  update();
   QWidget::leaveEvent(event);
 }
 
@@ -162,14 +267,26 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
   }
 }
 
+void TabStrip::changeEvent(QEvent* event) {
+  m_paneEdge = QImage();  // style, palette, font, enabled or active: the edge may look different
+  QWidget::changeEvent(event);
+}
+
+void TabStrip::resizeEvent(QResizeEvent* event) {
+  m_paneEdge = QImage();
+  QWidget::resizeEvent(event);
+}
+
 void TabStrip::focusInEvent(QFocusEvent* event) {
-  update();
+  updateTab(m_selected + 1);
   QWidget::focusInEvent(event);
 }
 
 void TabStrip::focusOutEvent(QFocusEvent* event) {
-  update();
+  updateTab(m_selected + 1);
   QWidget::focusOutEvent(event);
 }
+
+
 
 }  // namespace varnok
