@@ -172,7 +172,7 @@ void TabStrip::paintRegion(QPainter& painter, const QRegion& region) {
   if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1);
 }
 
-void TabStrip::drawTab(QPainter& painter, int index) {
+QStyleOptionTab TabStrip::tabOption(int index) const {
   const int i = index - 1;
   QStyleOptionTab tab;
   tab.initFrom(this);
@@ -191,7 +191,20 @@ void TabStrip::drawTab(QPainter& painter, int index) {
     if (hasFocus()) tab.state |= QStyle::State_HasFocus;
   }
   if (index == m_hovered) tab.state |= QStyle::State_MouseOver;
-  drawTabShape(painter, tab);
+  return tab;
+}
+
+void TabStrip::drawTab(QPainter& painter, int index) {
+  const int i = index - 1;
+  const QStyleOptionTab tab = tabOption(index);
+  // The tab drawn just before this one, when it is its left neighbour: its edge may reach over.
+  const bool afterNeighbour = i % m_tabsPerRow != 0 && i - 1 != m_selected && i != m_selected;
+  if (afterNeighbour) {
+    const QStyleOptionTab previous = tabOption(index - 1);
+    drawTabShape(painter, tab, &previous);
+  } else {
+    drawTabShape(painter, tab, nullptr);
+  }
 
   // The caption is centred by hand, because the style's label padding is meant for wide tabs
   // and would clip "P.30" on tabs this narrow.
@@ -212,13 +225,96 @@ void TabStrip::drawTab(QPainter& painter, int index) {
   }
 }
 
+namespace {
+
+// A tab's look: everything of its option the style's shape depends on. The caption and the row
+// are drawn apart or not used by styles.
+quint64 lookKey(const QStyleOptionTab& tab) {
+  return (quint64(uint(tab.state)) << 32) | (quint64(tab.position & 0xF) << 24) |
+         (quint64(tab.rect.width() & 0xFFF) << 12) | quint64(tab.rect.height() & 0xFFF);
+}
+constexpr quint64 OnFrameBit = quint64(1) << 60;
+constexpr quint64 PresentBit = quint64(1) << 61;
+
 // Styles join the selected tab to the frame by filling below it; inside a tab bar of its own that
 // fill is clipped by the bar's edge, here it is clipped to the tab's area.
-void TabStrip::drawTabShape(QPainter& painter, const QStyleOptionTab& tab) {
-  painter.save();
-  painter.setClipRect(tab.rect.adjusted(-2, 0, 2, 2), Qt::IntersectClip);
-  style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
-  painter.restore();
+QRect shapeClip(const QStyleOptionTab& tab) { return tab.rect.adjusted(-2, 0, 2, 2); }
+
+}  // namespace
+
+// Where the style's shape for this look puts pixels, relative to the tab's rectangle.
+QRect TabStrip::shapeReach(const QStyleOptionTab& tab) {
+  const quint64 key = lookKey(tab);
+  if (const auto found = m_reach.constFind(key); found != m_reach.cend()) return *found;
+  QImage alone(shapeClip(tab).size(), QImage::Format_ARGB32_Premultiplied);
+  alone.fill(Qt::transparent);
+  QPainter painter(&alone);
+  QStyleOptionTab placed = tab;
+  placed.rect.moveTopLeft({2, 0});
+  style()->drawControl(QStyle::CE_TabBarTabShape, &placed, &painter, this);
+  painter.end();
+  int left = alone.width(), top = alone.height(), right = -1, bottom = -1;
+  for (int y = 0; y < alone.height(); ++y) {
+    const auto* line = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
+    for (int x = 0; x < alone.width(); ++x) {
+      if (qAlpha(line[x]) == 0) continue;
+      left = std::min(left, x);
+      right = std::max(right, x);
+      top = std::min(top, y);
+      bottom = std::max(bottom, y);
+    }
+  }
+  const QRect reach = right < 0 ? QRect() : QRect(QPoint(left - 2, top), QPoint(right - 2, bottom));
+  m_reach.insert(key, reach);
+  return reach;
+}
+
+// Most tabs look alike. A tab whose shape stays within its rows and does not reach left is drawn
+// once over what lies beneath it (the window's background, the frame under the row next to the
+// page, the edge of the tab drawn before it) and that finished picture is copied from then on:
+// the same pixels, without the style's work.
+void TabStrip::drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
+                            const QStyleOptionTab* previous) {
+  const auto drawDirectly = [&] {
+    painter.save();
+    painter.setClipRect(shapeClip(tab), Qt::IntersectClip);
+    style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
+    painter.restore();
+  };
+  const QWidget* top = window();
+  const QBrush background = top->palette().brush(top->backgroundRole());
+  if (background.style() != Qt::SolidPattern || painter.device()->devicePixelRatio() != 1)
+    return drawDirectly();
+  const QRect reach = shapeReach(tab).translated(tab.rect.topLeft());
+  if (reach.isEmpty() || reach.left() < tab.rect.left() || reach.top() < tab.rect.top() ||
+      reach.bottom() > tab.rect.bottom())
+    return drawDirectly();
+
+  const QRect tile = tab.rect.united(reach);
+  const bool onFrame = tile.intersects(frameRect());
+  const bool overlapped =
+      previous != nullptr && shapeReach(*previous).translated(previous->rect.topLeft()).intersects(tile);
+  const std::pair<quint64, quint64> key{lookKey(tab) | (onFrame ? OnFrameBit : 0),
+                                        overlapped ? lookKey(*previous) | PresentBit : 0};
+  auto picture = m_tiles.constFind(key);
+  if (picture == m_tiles.cend()) {
+    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(background.color());
+    QPainter p(&image);
+    p.translate(-tile.topLeft());
+    if (onFrame) drawFrame(p);
+    if (overlapped) {
+      p.save();
+      p.setClipRect(shapeClip(*previous));
+      style()->drawControl(QStyle::CE_TabBarTabShape, previous, &p, this);
+      p.restore();
+    }
+    p.setClipRect(shapeClip(tab));
+    style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
+    p.end();
+    picture = m_tiles.insert(key, image);
+  }
+  painter.drawImage(tile.topLeft(), *picture);
 }
 
 void TabStrip::mousePressEvent(QMouseEvent* event) {
@@ -269,11 +365,16 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
 
 void TabStrip::changeEvent(QEvent* event) {
   m_paneEdge = QImage();  // style, palette, font, enabled or active: the edge may look different
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
+    m_reach.clear();
+    m_tiles.clear();
+  }
   QWidget::changeEvent(event);
 }
 
 void TabStrip::resizeEvent(QResizeEvent* event) {
   m_paneEdge = QImage();
+  m_tiles.clear();  // the frame beneath the tabs has another size
   QWidget::resizeEvent(event);
 }
 

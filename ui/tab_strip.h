@@ -1,11 +1,14 @@
 #pragma once
 
+#include <utility>
+
+#include <QHash>
 #include <QImage>
 #include <QStringList>
+#include <QStyleOptionTab>
 #include <QWidget>
 
 class QPainter;
-class QStyleOptionTab;
 
 namespace varnok {
 
@@ -68,8 +71,11 @@ class TabStrip : public QWidget {
   // Repaints area of the strip, also where a widget that paints the strip beneath itself covers it.
   void updateArea(const QRect& area);
   void preparePaneEdge();
+  QStyleOptionTab tabOption(int index) const;
   void drawTab(QPainter& painter, int index);
-  void drawTabShape(QPainter& painter, const QStyleOptionTab& tab);
+  QRect shapeReach(const QStyleOptionTab& tab);
+  void drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
+                    const QStyleOptionTab* previous);
 
   QStringList m_captions;
   int m_bandHeight;
@@ -79,6 +85,8 @@ class TabStrip : public QWidget {
   QImage m_paneEdge;   // null until painted, and after the edge changed
   QRect m_plainPane;   // where the pane is one colour; empty when it is not plain
   QColor m_paneColor;
+  QHash<quint64, QRect> m_reach;                     // by look
+  QHash<std::pair<quint64, quint64>, QImage> m_tiles;  // by look, and the overlapping look
 };
 
 }  // namespace varnok
