@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRadioButton>
+#include <QStringListModel>
 
 #include "rules/code_lists.h"
 #include "rules/value_rules.h"
@@ -116,13 +117,14 @@ class LineEditBox final : public ClampBox {
   QLineEdit* m_box;
 };
 
-// A pick-only list holding entries, with nothing selected until a character is shown.
+// A pick-only list showing entries, with nothing selected until a character is shown. Lists of the
+// same code list share one model of its entries.
 QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
-                    const QStringList& entries, const ListDesign& design) {
+                    QStringListModel* entries, const ListDesign& design) {
   auto* list = new QComboBox(page);
   list->setObjectName(name);
   list->setAccessibleName(spoken);
-  list->addItems(entries);
+  list->setModel(entries);
   list->setCurrentIndex(-1);
   list->setGeometry(twipsRect(design.left, design.top, design.width, ListHeight));
   return list;
@@ -166,7 +168,7 @@ void CharacterPage::buildControls() {
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
   m_cboClass = makeList(this, QStringLiteral("cboClass"), QStringLiteral("Class"),
-                        toStrings(ClassList()), {2640, 0, 1695});
+                        new QStringListModel(toStrings(ClassList()), this), {2640, 0, 1695});
   connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] { cboClassClick(); });
 
   for (std::size_t i = 0; i < NumericBoxes.size(); ++i) {
@@ -203,8 +205,8 @@ void CharacterPage::buildControls() {
   }
   m_optAilments[0]->setChecked(true);
 
-  const QStringList items = toStrings(ItemList());
-  const QStringList magic = toStrings(MagicList());
+  auto* items = new QStringListModel(toStrings(ItemList()), this);
+  auto* magic = new QStringListModel(toStrings(MagicList()), this);
   for (int i = 0; i < 4; ++i) {
     const auto at = static_cast<std::size_t>(i);
     m_cboItem[at] = makeList(this, arrayName("cboItem", i), QStringLiteral("Item %1").arg(i + 1),
