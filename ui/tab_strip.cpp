@@ -168,8 +168,9 @@ void TabStrip::paintRegion(QPainter& painter, const QRegion& region) {
 
   // The selected tab is drawn last so that its raised edge lies over its neighbours.
   for (int index = 1; index <= count(); ++index)
-    if (index != m_selected + 1 && region.intersects(tabArea(index))) drawTab(painter, index);
-  if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1);
+    if (index != m_selected + 1 && region.intersects(tabArea(index)))
+      drawTab(painter, index, region);
+  if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1, region);
 }
 
 QStyleOptionTab TabStrip::tabOption(int index) const {
@@ -194,7 +195,7 @@ QStyleOptionTab TabStrip::tabOption(int index) const {
   return tab;
 }
 
-void TabStrip::drawTab(QPainter& painter, int index) {
+void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region) {
   const int i = index - 1;
   const QStyleOptionTab tab = tabOption(index);
   // The tab drawn just before this one, when it is its left neighbour: its edge may reach over.
@@ -211,8 +212,14 @@ void TabStrip::drawTab(QPainter& painter, int index) {
   const QRect textRect = tab.rect.adjusted(
       0, i == m_selected ? 0 : style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &tab, this),
       0, 0);
-  style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
-                        isEnabled(), tab.text, QPalette::WindowText);
+  // Laying out a caption costs more than drawing the shape; a caption whose line lies outside the
+  // region would be clipped away whole. The margin covers glyphs reaching past their line.
+  const int lineHeight = fontMetrics().height();
+  const QRect captionLine(textRect.left(), textRect.top() + (textRect.height() - lineHeight) / 2 - 2,
+                          textRect.width(), lineHeight + 4);
+  if (region.intersects(captionLine))
+    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
+                          isEnabled(), tab.text, QPalette::WindowText);
 
   if (i == m_selected && hasFocus()) {
     QStyleOptionFocusRect focus;

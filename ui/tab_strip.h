@@ -72,7 +72,7 @@ class TabStrip : public QWidget {
   void updateArea(const QRect& area);
   void preparePaneEdge();
   QStyleOptionTab tabOption(int index) const;
-  void drawTab(QPainter& painter, int index);
+  void drawTab(QPainter& painter, int index, const QRegion& region);
   QRect shapeReach(const QStyleOptionTab& tab);
   void drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
                     const QStyleOptionTab* previous);
