@@ -1,5 +1,6 @@
 #include "value_rules.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -77,10 +78,20 @@ std::optional<double> decimalNumber(std::u16string_view text) {
 }  // namespace
 
 std::optional<double> leadingNumber(std::u16string_view text) {
+  // What a box holds is nearly always a few plain digits, which read exactly as a whole number.
+  if (!text.empty() && text.size() <= 9 && std::ranges::all_of(text, isDigit)) {
+    double value = 0;
+    for (const char16_t c : text) value = value * 10 + (c - u'0');
+    return value;
+  }
+  // Blanks are rare in a box: the text is copied without them only when it has some.
   std::u16string compact;
-  for (const char16_t c : text)
-    if (!isBlank(c)) compact += c;
-  const std::u16string_view rest(compact);
+  std::u16string_view rest = text;
+  if (std::ranges::any_of(text, isBlank)) {
+    for (const char16_t c : text)
+      if (!isBlank(c)) compact += c;
+    rest = compact;
+  }
 
   if (rest.size() >= 2 && rest[0] == u'&') {
     if (rest[1] == u'H' || rest[1] == u'h') return radixNumber(rest.substr(2), 16);
@@ -92,11 +103,13 @@ std::optional<double> leadingNumber(std::u16string_view text) {
 double LeadingValue(std::u16string_view text) { return leadingNumber(text).value_or(0.0); }
 
 void ClampText(ClampBox& box, std::int32_t limit) {
-  if (LeadingValue(box.text()) > limit) {
+  double value = LeadingValue(box.text());
+  if (value > limit) {
     const std::string digits = std::to_string(limit);
     box.setText(std::u16string(digits.begin(), digits.end()));
+    value = LeadingValue(box.text());  // the box's change handling may have rewritten it again
   }
-  if (LeadingValue(box.text()) < 0) box.setText(u"0");
+  if (value < 0) box.setText(u"0");
 }
 
 std::optional<std::uint8_t> boxTextToByte(std::u16string_view text) {
