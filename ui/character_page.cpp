@@ -103,6 +103,11 @@ void setBoxText(QLineEdit* box, const std::u16string& text) {
   box->setText(QString::fromStdU16String(text.substr(0, text.find(u'\0'))));
 }
 
+// The characters of a text as the rules read them, without a copy.
+std::u16string_view viewOf(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+}
+
 // ClampText works on a box through these two operations; setText raises the box's change
 // handling before it returns.
 class LineEditBox final : public ClampBox {
@@ -132,7 +137,7 @@ QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
 
 // A list with no selection (index -1) stores nothing.
 void storeCode(const QComboBox* list, std::size_t width, std::uint8_t& code) {
-  if (list->currentIndex() >= 0) code = ListCode(list->currentText().toStdU16String(), width);
+  if (list->currentIndex() >= 0) code = ListCode(viewOf(list->currentText()), width);
 }
 
 }  // namespace
@@ -279,7 +284,7 @@ void CharacterPage::numericBoxChange(const NumericBinding& binding) {
   CharacterRecord* record = currentRecord();
   if (record == nullptr) return;
   // Text with no number at its front (an emptied box, a lone "-") keeps the old value.
-  if (const auto value = boxTextToByte(binding.box->text().toStdU16String()))
+  if (const auto value = boxTextToByte(viewOf(binding.box->text())))
     record->*binding.member = *value;
 }
 

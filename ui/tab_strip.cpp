@@ -51,16 +51,16 @@ void TabStrip::updateTab(int index) {
   if (index >= 1 && index <= count()) updateArea(tabArea(index));
 }
 
-void TabStrip::updateArea(const QRect& area) {
+void TabStrip::updateArea(const QRegion& area) {
   update(area);
-  if (area.bottom() >= m_bandHeight - 1) m_paneEdge = QImage();
+  if (area.boundingRect().bottom() >= m_bandHeight - 1) m_paneEdge = QImage();
   // Qt leaves what an opaque widget covers to that widget.
   if (!parentWidget()) return;
   const QObjectList& siblings = parentWidget()->children();
   for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
     auto* over = qobject_cast<QWidget*>(siblings[i]);
     if (over && over->isVisible() && over->testAttribute(Qt::WA_OpaquePaintEvent) &&
-        over->geometry().intersects(area.translated(pos())))
+        area.translated(pos()).intersects(over->geometry()))
       over->update(area.translated(pos() - over->pos()));
   }
 }
@@ -74,8 +74,7 @@ void TabStrip::selectByUser(int index) {
   if ((previous - 1) / m_tabsPerRow != m_selected / m_tabsPerRow) {
     updateArea({0, 0, width(), m_bandHeight + 2});
   } else {
-    updateTab(previous);
-    updateTab(index);
+    updateArea(QRegion(tabArea(previous)) + tabArea(index));
   }
   emit Click();
 }

@@ -69,7 +69,7 @@ class TabStrip : public QWidget {
   void drawFrame(QPainter& painter);
   void updateTab(int index);
   // Repaints area of the strip, also where a widget that paints the strip beneath itself covers it.
-  void updateArea(const QRect& area);
+  void updateArea(const QRegion& area);
   void preparePaneEdge();
   QStyleOptionTab tabOption(int index) const;
   void drawTab(QPainter& painter, int index, const QRegion& region);
