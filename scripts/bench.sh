@@ -3,6 +3,7 @@
 # Google Benchmark (each figure with its floor and their ratio), then the same figures in
 # instructions under callgrind, which do not depend on how busy the machine is.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
+#   scripts/bench.sh --instructions      only the instruction counts
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh
@@ -13,7 +14,7 @@ cmake --build --preset release --target varnok_bench
 bench=build/release/bench/varnok_bench
 export QT_QPA_PLATFORM=offscreen
 
-"$bench" "$@"
+if [ "${1:-}" = --instructions ]; then shift; else "$bench" "$@"; fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -22,7 +23,7 @@ valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/cg.out
 repetitions=$(awk '/^repetitions/ {print $2}' "$out/stdout")
 
 # One dump per figure and one per floor; each holds the instructions of all repetitions.
-for dump in "$out"/cg.out.*; do
+for dump in $(ls "$out"/cg.out.* | sort -V); do
   awk '/^desc: Trigger: Client Request:/ {name = $5} /^totals:/ {total = $2}
        END {if (name != "") print name, total}' "$dump"
 done | awk -v reps="$repetitions" '
