@@ -105,7 +105,8 @@ void setBoxText(QLineEdit* box, const std::u16string& text) {
 
 // The characters of a text as the rules read them, without a copy.
 std::u16string_view viewOf(const QString& text) {
-  return {reinterpret_cast<const char16_t*>(text.constData()), static_cast<std::size_t>(text.size())};
+  return {reinterpret_cast<const char16_t*>(text.constData()),
+          static_cast<std::size_t>(text.size())};
 }
 
 // ClampText works on a box through these two operations; setText raises the box's change

@@ -214,8 +214,8 @@ void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region) {
   // Laying out a caption costs more than drawing the shape; a caption whose line lies outside the
   // region would be clipped away whole. The margin covers glyphs reaching past their line.
   const int lineHeight = fontMetrics().height();
-  const QRect captionLine(textRect.left(), textRect.top() + (textRect.height() - lineHeight) / 2 - 2,
-                          textRect.width(), lineHeight + 4);
+  const int lineTop = textRect.top() + (textRect.height() - lineHeight) / 2;
+  const QRect captionLine(textRect.left(), lineTop - 2, textRect.width(), lineHeight + 4);
   if (region.intersects(captionLine))
     style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
                           isEnabled(), tab.text, QPalette::WindowText);
@@ -299,7 +299,8 @@ void TabStrip::drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
   const QRect tile = tab.rect.united(reach);
   const bool onFrame = tile.intersects(frameRect());
   const bool overlapped =
-      previous != nullptr && shapeReach(*previous).translated(previous->rect.topLeft()).intersects(tile);
+      previous != nullptr &&
+      shapeReach(*previous).translated(previous->rect.topLeft()).intersects(tile);
   const std::pair<quint64, quint64> key{lookKey(tab) | (onFrame ? OnFrameBit : 0),
                                         overlapped ? lookKey(*previous) | PresentBit : 0};
   auto picture = m_tiles.constFind(key);
