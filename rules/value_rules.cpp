@@ -133,10 +133,14 @@ double toDouble(const DecimalText& number) {
 }
 
 std::optional<LeadingText> leadingText(std::u16string_view text) {
+  // Blanks are rare in a box: the text is copied without them only when it has some.
   std::u16string compact;
-  for (const char16_t c : text)
-    if (!isBlank(c)) compact += c;
-  const std::u16string_view rest(compact);
+  std::u16string_view rest = text;
+  if (std::ranges::any_of(text, isBlank)) {
+    for (const char16_t c : text)
+      if (!isBlank(c)) compact += c;
+    rest = compact;
+  }
 
   if (rest.size() >= 2 && rest[0] == u'&') {
     std::optional<double> value;
@@ -173,6 +177,12 @@ std::uint8_t roundedByte(const DecimalText& number) {
 }  // namespace
 
 std::optional<double> leadingNumber(std::u16string_view text) {
+  // What a box holds is nearly always a few plain digits, which read exactly as a whole number.
+  if (!text.empty() && text.size() <= 9 && std::ranges::all_of(text, isDigit)) {
+    double value = 0;
+    for (const char16_t c : text) value = value * 10 + (c - u'0');
+    return value;
+  }
   const std::optional<LeadingText> number = leadingText(text);
   if (!number) return std::nullopt;
   return number->radixValue ? *number->radixValue : toDouble(number->decimal);
@@ -186,11 +196,13 @@ bool canBeInNumberText(char16_t c) {
 }
 
 void ClampText(ClampBox& box, std::int32_t limit) {
-  if (LeadingValue(box.text()) > limit) {
+  double value = LeadingValue(box.text());
+  if (value > limit) {
     const std::string digits = std::to_string(limit);
     box.setText(std::u16string(digits.begin(), digits.end()));
+    value = LeadingValue(box.text());  // the box's change handling may have rewritten it again
   }
-  if (LeadingValue(box.text()) < 0) box.setText(u"0");
+  if (value < 0) box.setText(u"0");
 }
 
 std::optional<std::uint8_t> boxTextToByte(std::u16string_view text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "name_codec.h"
 
@@ -27,41 +28,73 @@ const CharacterRecord& PartyBlock::operator[](std::size_t character) const {
   return m_records[recordIndex(character)];
 }
 
+namespace {
+
+// Each member's accessor is a constant of the layout table, so walking the table member by
+// member at compile time leaves plain byte copies: no call through a pointer per member.
+template <std::size_t... Members>
+void copyIn(CharacterRecord& record, std::span<const std::uint8_t, RecordSize> bytes,
+            std::index_sequence<Members...>) {
+  (
+      [&] {
+        constexpr MemberLayout member = RecordLayout[Members];
+        if constexpr (member.bytes != nullptr) {
+          const auto source = bytes.subspan<member.offset, member.width>();
+          std::ranges::copy(source, member.bytes(record).begin());
+        }
+      }(),
+      ...);
+}
+
+template <std::size_t... Members>
+void copyOut(const CharacterRecord& record, RecordBytes& bytes, std::index_sequence<Members...>) {
+  (
+      [&] {
+        constexpr MemberLayout member = RecordLayout[Members];
+        if constexpr (member.constBytes != nullptr)
+          std::ranges::copy(member.constBytes(record), bytes.begin() + member.offset);
+      }(),
+      ...);
+}
+
+constexpr std::size_t NameMember = 0;
+static_assert(RecordLayout[NameMember].bytes == nullptr && RecordLayout[NameMember].offset == 0,
+              "the name is the layout's first member and the only one through the name codec");
+
+CharacterRecord decodeRecordAt(std::span<const std::uint8_t, PartyBlockSize> block,
+                               std::size_t index) {
+  const auto bytes = block.subspan(index * RecordSize).first<RecordSize>();
+  // The name is made once, straight into the record.
+  CharacterRecord record{decodeName(bytes.first<NameLength>())};
+  copyIn(record, bytes, std::make_index_sequence<RecordLayout.size()>());
+  return record;
+}
+
+}  // namespace
+
 CharacterRecord decodeRecord(std::span<const std::uint8_t, RecordSize> bytes) {
-  CharacterRecord record;
-  for (const MemberLayout& member : RecordLayout) {
-    const auto source = bytes.subspan(member.offset, member.width);
-    if (member.bytes == nullptr)
-      record.Name = decodeName(source.first<NameLength>());
-    else
-      std::ranges::copy(source, member.bytes(record).begin());
-  }
+  CharacterRecord record{decodeName(bytes.first<NameLength>())};
+  copyIn(record, bytes, std::make_index_sequence<RecordLayout.size()>());
   return record;
 }
 
 RecordBytes encodeRecord(const CharacterRecord& record) {
   RecordBytes bytes{};
-  for (const MemberLayout& member : RecordLayout) {
-    const auto target = std::span(bytes).subspan(member.offset, member.width);
-    if (member.constBytes == nullptr)
-      std::ranges::copy(encodeName(record.Name), target.begin());
-    else
-      std::ranges::copy(member.constBytes(record), target.begin());
-  }
+  std::ranges::copy(encodeName(record.Name), bytes.begin());
+  copyOut(record, bytes, std::make_index_sequence<RecordLayout.size()>());
   return bytes;
 }
 
 PartyBlock decodePartyBlock(std::span<const std::uint8_t, PartyBlockSize> bytes) {
-  PartyBlock party;
-  for (std::size_t n = 1; n <= CharacterCount; ++n)
-    party[n] = decodeRecord(bytes.subspan((n - 1) * RecordSize).first<RecordSize>());
-  return party;
+  return PartyBlock([&]<std::size_t... Index>(std::index_sequence<Index...>) {
+    return std::array<CharacterRecord, CharacterCount>{decodeRecordAt(bytes, Index)...};
+  }(std::make_index_sequence<CharacterCount>()));
 }
 
 PartyBlockBytes encodePartyBlock(const PartyBlock& party) {
   PartyBlockBytes bytes{};
-  for (std::size_t n = 1; n <= CharacterCount; ++n)
-    std::ranges::copy(encodeRecord(party[n]), bytes.begin() + static_cast<std::ptrdiff_t>((n - 1) * RecordSize));
+  auto at = bytes.begin();
+  for (const CharacterRecord& record : party) at = std::ranges::copy(encodeRecord(record), at).out;
   return bytes;
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <span>
+#include <utility>
 
 #include "character_record.h"
 
@@ -23,7 +24,13 @@ class PartyBlock {
 
   friend bool operator==(const PartyBlock&, const PartyBlock&) = default;
 
+  PartyBlock() = default;
+
  private:
+  friend PartyBlock decodePartyBlock(std::span<const std::uint8_t, PartyBlockSize> bytes);
+  explicit PartyBlock(std::array<CharacterRecord, CharacterCount> records)
+      : m_records(std::move(records)) {}
+
   std::array<CharacterRecord, CharacterCount> m_records{};
 };
 

@@ -5,7 +5,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStringListModel>
 
 #include "character_validator.h"
 #include "rules/code_lists.h"
@@ -102,6 +105,12 @@ void setBoxText(QLineEdit* box, const std::u16string& text) {
   box->setText(QString::fromStdU16String(text.substr(0, text.find(u'\0'))));
 }
 
+// The characters of a text as the rules read them, without a copy.
+std::u16string_view viewOf(const QString& text) {
+  return {reinterpret_cast<const char16_t*>(text.constData()),
+          static_cast<std::size_t>(text.size())};
+}
+
 // ClampText works on a box through these two operations; setText raises the box's change
 // handling before it returns.
 class LineEditBox final : public ClampBox {
@@ -116,13 +125,14 @@ class LineEditBox final : public ClampBox {
   QLineEdit* m_box;
 };
 
-// A pick-only list holding entries, with nothing selected until a character is shown.
+// A pick-only list showing entries, with nothing selected until a character is shown. Lists of the
+// same code list share one model of its entries.
 QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
-                    const QStringList& entries, const ListDesign& design) {
+                    QStringListModel* entries, const ListDesign& design) {
   auto* list = new QComboBox(page);
   list->setObjectName(name);
   list->setAccessibleName(spoken);
-  list->addItems(entries);
+  list->setModel(entries);
   list->setCurrentIndex(-1);
   list->setGeometry(twipsRect(design.left, design.top, design.width, ListHeight));
   return list;
@@ -130,7 +140,7 @@ QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
 
 // A list with no selection (index -1) stores nothing.
 void storeCode(const QComboBox* list, std::size_t width, std::uint8_t& code) {
-  if (list->currentIndex() >= 0) code = ListCode(list->currentText().toStdU16String(), width);
+  if (list->currentIndex() >= 0) code = ListCode(viewOf(list->currentText()), width);
 }
 
 }  // namespace
@@ -169,7 +179,7 @@ void CharacterPage::buildControls() {
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
   m_cboClass = makeList(this, QStringLiteral("cboClass"), QStringLiteral("Class"),
-                        toStrings(ClassList()), {2640, 0, 1695});
+                        new QStringListModel(toStrings(ClassList()), this), {2640, 0, 1695});
   connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] { cboClassClick(); });
 
   for (std::size_t i = 0; i < NumericBoxes.size(); ++i) {
@@ -209,8 +219,8 @@ void CharacterPage::buildControls() {
   }
   m_optAilments[0]->setChecked(true);
 
-  const QStringList items = toStrings(ItemList());
-  const QStringList magic = toStrings(MagicList());
+  auto* items = new QStringListModel(toStrings(ItemList()), this);
+  auto* magic = new QStringListModel(toStrings(MagicList()), this);
   for (int i = 0; i < 4; ++i) {
     const auto at = static_cast<std::size_t>(i);
     m_cboItem[at] = makeList(this, arrayName("cboItem", i), QStringLiteral("Item %1").arg(i + 1),
@@ -237,6 +247,19 @@ void CharacterPage::buildControls() {
 void CharacterPage::keepAilmentsTabStopOnSelection() {
   for (QRadioButton* option : m_optAilments)
     option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+void CharacterPage::setBackdrop(Backdrop backdrop) {
+  m_backdrop = std::move(backdrop);
+  setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(m_backdrop));
+}
+
+void CharacterPage::paintEvent(QPaintEvent* event) {
+  if (!m_backdrop) return;
+  QPainter painter(this);
+  const QWidget* top = window();
+  painter.fillRect(rect(), top->palette().brush(top->backgroundRole()));
+  m_backdrop(painter, event->region());
 }
 
 QList<QWidget*> CharacterPage::focusOrder() const {
@@ -286,7 +309,7 @@ void CharacterPage::numericBoxChange(const NumericBinding& binding) {
   CharacterRecord* record = currentRecord();
   if (record == nullptr) return;
   // Text with no number at its front (an emptied box, a lone "-") keeps the old value.
-  if (const auto value = boxTextToByte(binding.box->text().toStdU16String()))
+  if (const auto value = boxTextToByte(viewOf(binding.box->text())))
     record->*binding.member = *value;
 }
 

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -97,6 +98,13 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   m_picOptions->setGeometry(twipsRect(360, 1200, 5535, 4815));
   m_picOptions->setEnabled(false);
   m_picOptions->raise();
+  // The page lies over the tab strip's frame and draws that part of the strip itself, so that
+  // the strip is not repainted whenever a control on the page is.
+  m_picOptions->setBackdrop([this](QPainter& painter, const QRegion& region) {
+    const QPoint offset = m_picOptions->pos() - m_tbsOptions->pos();
+    painter.translate(-offset);
+    m_tbsOptions->paintUnder(painter, region.translated(offset));
+  });
 
   m_dialog = new OpenDialog(this);
   m_dialog->Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");

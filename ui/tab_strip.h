@@ -1,7 +1,14 @@
 #pragma once
 
+#include <utility>
+
+#include <QHash>
+#include <QImage>
 #include <QStringList>
+#include <QStyleOptionTab>
 #include <QWidget>
+
+class QPainter;
 
 namespace varnok {
 
@@ -27,6 +34,15 @@ class TabStrip : public QWidget {
   void selectByUser(int index);
   void selectNext(int step);  // wraps around, as Ctrl+Tab does
 
+  // Paints what the strip shows inside region (in the strip's own coordinates): the frame and
+  // the tabs that reach into it. A widget lying over the strip can draw the strip beneath itself
+  // with this instead of leaving it to the strip.
+  void paintRegion(QPainter& painter, const QRegion& region);
+  // The same pixels as paintRegion, for a widget lying over the strip's pane: a plain pane is one
+  // fill, and the pane's upper edge, where the selected tab joins it, is copied from a picture
+  // kept until that edge changes.
+  void paintUnder(QPainter& painter, const QRegion& region);
+
  signals:
   void Click();
 
@@ -36,6 +52,8 @@ class TabStrip : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void leaveEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   QSize sizeHint() const override;
@@ -44,12 +62,31 @@ class TabStrip : public QWidget {
   int rows() const;
   int displayRow(int row) const;
   int tabAt(const QPoint& point) const;
+  // Where a tab may paint: its rectangle, and the edges by which the style joins it to its
+  // neighbours and to the frame.
+  QRect tabArea(int index) const;
+  QRect frameRect() const;
+  void drawFrame(QPainter& painter);
+  void updateTab(int index);
+  // Repaints area of the strip, also where a widget that paints the strip beneath itself covers it.
+  void updateArea(const QRegion& area);
+  void preparePaneEdge();
+  QStyleOptionTab tabOption(int index) const;
+  void drawTab(QPainter& painter, int index, const QRegion& region);
+  QRect shapeReach(const QStyleOptionTab& tab);
+  void drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
+                    const QStyleOptionTab* previous);
 
   QStringList m_captions;
   int m_bandHeight;
   int m_tabsPerRow;
   int m_selected = 0;  // 0-based
   int m_hovered = 0;   // 1-based; 0 when the mouse is over no tab
+  QImage m_paneEdge;   // null until painted, and after the edge changed
+  QRect m_plainPane;   // where the pane is one colour; empty when it is not plain
+  QColor m_paneColor;
+  QHash<quint64, QRect> m_reach;                     // by look
+  QHash<std::pair<quint64, quint64>, QImage> m_tiles;  // by look, and the overlapping look
 };
 
 }  // namespace varnok

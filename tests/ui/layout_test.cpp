@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextLayout>
 
@@ -26,6 +27,8 @@ class LayoutTest : public QObject {
   void everyCreditsLineFitsOnOneLineOfItsBox();
   void menuPopupsUseTheWindowsFont();
   void rendersBothWindowsToPng();
+  void tabSwitchLeavesWhatAFreshWindowShows_data();
+  void tabSwitchLeavesWhatAFreshWindowShows();
 };
 
 // Each row: a control and its rectangle in twips, relative to its container (the client area for
@@ -204,6 +207,68 @@ void LayoutTest::rendersBothWindowsToPng() {
   about.show();
   QVERIFY(about.grab().save(folder + QStringLiteral("/frmAbout.png")));
   qInfo("rendered %s/frmEditor.png and frmAbout.png", qPrintable(folder));
+}
+
+namespace {
+
+// What the window shows on its screen: the pixels that repaints left, not a fresh rendering.
+QImage onScreen(QWidget& window) {
+  QApplication::processEvents();
+  return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+}  // namespace
+
+// Each row: what the user does on the tab strip, a tab number clicked or a key pressed on it.
+void LayoutTest::tabSwitchLeavesWhatAFreshWindowShows_data() {
+  QTest::addColumn<QStringList>("steps");
+  QTest::newRow("a click on the neighbouring tab") << QStringList{"2"};
+  QTest::newRow("clicks into the second and then the third row")
+      << QStringList{"5", "15", "27"};
+  QTest::newRow("a click from the third row back to the first") << QStringList{"27", "3"};
+  QTest::newRow("arrow keys across the end of a row and back")
+      << QStringList{"10", "Right", "Left", "Right"};
+  QTest::newRow("End, then Ctrl+Tab around to the first tab")
+      << QStringList{"1", "End", "Ctrl+Tab"};
+}
+
+void LayoutTest::tabSwitchLeavesWhatAFreshWindowShows() {
+  QFETCH(QStringList, steps);
+  StateFile file(70);
+  file.setName(11, {'Z', 'o', 'e', 0, 0, 0, 0, 0});
+  Editor editor;
+  editor.load(file.path);
+  for (const QString& step : steps) {
+    if (step == QLatin1String("Ctrl+Tab"))
+      QTest::keyClick(&editor.window, Qt::Key_Tab, Qt::ControlModifier);
+    else if (step.front().isDigit())
+      editor.clickTab(step.toInt());
+    else
+      QTest::keyClick(editor.tabs(), QKeySequence(step)[0].key());
+    QApplication::processEvents();
+  }
+  const int shown = editor.tabs()->SelectedItem().Index;
+  const QImage afterSwitches = onScreen(editor.window);
+
+  // The same state and tab, painted once in a window that never switched.
+  EditorState state;
+  frmEditor fresh(state);
+  fresh.OSdlg().setChooser([&](QWidget*, const QString&, const QString&) { return fromPath(file.path); });
+  fresh.findChild<QAction*>(QStringLiteral("mnuFileLoad"))->trigger();
+  fresh.findChild<TabStrip*>(QStringLiteral("tbsOptions"))->selectByUser(shown);
+  fresh.show();
+  QApplication::setActiveWindow(&fresh);
+  QVERIFY(QTest::qWaitForWindowActive(&fresh));
+  const QImage freshlyPainted = onScreen(fresh);
+
+  if (afterSwitches != freshlyPainted) {
+    const QString folder = QStringLiteral(VARNOK_RENDER_DIR);
+    afterSwitches.save(folder + QStringLiteral("/after_switches.png"));
+    freshlyPainted.save(folder + QStringLiteral("/freshly_painted.png"));
+    QFAIL(qPrintable(QStringLiteral("the window differs from a fresh one on tab %1; see %2")
+                         .arg(shown)
+                         .arg(folder)));
+  }
 }
 
 QTEST_MAIN(LayoutTest)

@@ -1,0 +1,69 @@
+#include "bare_widgets.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRadioButton>
+
+namespace varnok::bench {
+
+namespace {
+
+// The editor's client area and page, in pixels.
+constexpr QSize ClientSize{418, 428};
+constexpr QSize PageSize{369, 321};
+
+QStringList entries(int count) {
+  QStringList list;
+  for (int i = 0; i < count; ++i) list << QStringLiteral("%1-Entry %1").arg(i);
+  return list;
+}
+
+}  // namespace
+
+BareMainWindow::BareMainWindow() {
+  QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+  file->addAction(QStringLiteral("&Load"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  file->addAction(QStringLiteral("&Save"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  file->addSeparator();
+  file->addAction(QStringLiteral("&Exit"));
+  menuBar()->addAction(QStringLiteral("&Max Out Money OFF"));
+  menuBar()->addAction(QStringLiteral("&About"));
+  auto* client = new QWidget(this);
+  client->setFixedSize(ClientSize);
+  setCentralWidget(client);
+}
+
+BareWidgets::BareWidgets() {
+  setFixedSize(PageSize);
+  for (std::size_t i = 0; i < m_boxes.size(); ++i) {
+    m_boxes[i] = new QLineEdit(this);
+    m_boxes[i]->setGeometry(static_cast<int>(i % 7) * 50, static_cast<int>(i / 7) * 24, 45, 17);
+  }
+  const QStringList classes = entries(32);
+  const QStringList codes = entries(256);
+  for (std::size_t i = 0; i < m_lists.size(); ++i) {
+    m_lists[i] = new QComboBox(this);
+    m_lists[i]->addItems(i == 0 ? classes : codes);
+    m_lists[i]->setGeometry(static_cast<int>(i % 3) * 122, 60 + static_cast<int>(i / 3) * 32,
+                            113, 22);
+  }
+  auto* group = new QButtonGroup(this);
+  for (std::size_t i = 0; i < m_options.size(); ++i) {
+    m_options[i] = new QRadioButton(QStringLiteral("Option %1").arg(i), this);
+    m_options[i]->setGeometry(static_cast<int>(i) * 100, 170, 97, 17);
+    group->addButton(m_options[i]);
+  }
+}
+
+void BareWidgets::fill(int which) {
+  for (std::size_t i = 0; i < m_boxes.size(); ++i)
+    m_boxes[i]->setText(QString::number(static_cast<int>(i) * 7 + which * 3));
+  for (std::size_t i = 0; i < m_lists.size(); ++i)
+    m_lists[i]->setCurrentIndex((static_cast<int>(i) * 5 + which * 11) % m_lists[i]->count());
+  m_options[static_cast<std::size_t>(which % 2)]->setChecked(true);
+}
+
+}  // namespace varnok::bench

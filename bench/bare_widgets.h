@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+
+#include <QMainWindow>
+#include <QWidget>
+
+class QComboBox;
+class QLineEdit;
+class QRadioButton;
+
+namespace varnok::bench {
+
+// A main window with the editor's menu bar, its client area and nothing else.
+class BareMainWindow : public QMainWindow {
+ public:
+  BareMainWindow();
+};
+
+// The page's widget kinds with nothing bound to them: 14 line edits, one list of 32 entries and
+// eight of 256, two option buttons. Setting them all is the least a switch of character costs.
+class BareWidgets : public QWidget {
+ public:
+  BareWidgets();
+
+  // Fills every widget from one of two value sets, as a switch between two characters does.
+  void fill(int which);
+
+ private:
+  std::array<QLineEdit*, 14> m_boxes{};
+  std::array<QComboBox*, 9> m_lists{};
+  std::array<QRadioButton*, 2> m_options{};
+};
+
+}  // namespace varnok::bench

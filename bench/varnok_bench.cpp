@@ -1,0 +1,366 @@
+// The editor's costs next to their floors, measured in the same run.
+//   varnok_bench [Google Benchmark flags]   wall time of each pair, with the ratio as a counter
+//   varnok_bench --instructions             under callgrind --collect-atstart=no: one dump per
+//                                           figure, the instructions of 20 repetitions each
+// Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTemporaryDir>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#define CALLGRIND_DUMP_STATS_AT(name) static_cast<void>(name)
+#endif
+
+#include "bench/bare_widgets.h"
+#include "savestate/editor_state.h"
+#include "savestate/file_system.h"
+#include "savestate/party_block.h"
+#include "savestate/state_file.h"
+#include "ui/frm_editor.h"
+#include "ui/open_dialog.h"
+#include "ui/paths.h"
+#include "ui/tab_strip.h"
+
+namespace {
+
+using namespace varnok;
+
+// Paints whatever the last step left to paint, as the event loop would before the next input.
+void settle() { QApplication::processEvents(); }
+
+const QTemporaryDir& folder() {
+  static const QTemporaryDir dir;
+  return dir;
+}
+
+// A copy of the demo state the loads and saves may use.
+const std::filesystem::path& stateCopy() {
+  static const std::filesystem::path path = [] {
+    const auto copy = std::filesystem::path(folder().path().toStdString()) / "demo.gs0";
+    std::filesystem::copy_file(VARNOK_DEMO_STATE, copy);
+    return copy;
+  }();
+  return path;
+}
+
+// The demo state with its records moved up by one, so that a load of it changes every control
+// of the page.
+const std::filesystem::path& rotatedCopy() {
+  static const std::filesystem::path path = [] {
+    const auto copy = std::filesystem::path(folder().path().toStdString()) / "rotated.gs0";
+    std::filesystem::copy_file(VARNOK_DEMO_STATE, copy);
+    std::fstream file(copy, std::ios::in | std::ios::out | std::ios::binary);
+    std::vector<char> block(PartyBlockSize);
+    file.seekg(PartyBlockOffset);
+    file.read(block.data(), static_cast<std::streamsize>(block.size()));
+    std::rotate(block.begin(), block.begin() + RecordSize, block.end());
+    file.seekp(PartyBlockOffset);
+    file.write(block.data(), static_cast<std::streamsize>(block.size()));
+    return copy;
+  }();
+  return path;
+}
+
+// The real window, shown with the demo state loaded through its Load command. Each further Load
+// takes the other of the two states.
+struct EditorWindow {
+  EditorWindow() : window(state) {
+    window.OSdlg().setChooser([this](QWidget*, const QString&, const QString&) {
+      return fromPath(loads++ % 2 ? rotatedCopy() : stateCopy());
+    });
+    window.show();
+    load = window.findChild<QAction*>(QStringLiteral("mnuFileLoad"));
+    load->trigger();
+    tabs = window.findChild<TabStrip*>(QStringLiteral("tbsOptions"));
+    settle();
+  }
+  EditorState state;
+  frmEditor window;
+  QAction* load = nullptr;
+  TabStrip* tabs = nullptr;
+  int loads = 0;
+};
+
+// Both windows are made on first use and closed before the application ends.
+std::unique_ptr<EditorWindow> editorWindow;
+std::unique_ptr<bench::BareWidgets> bareWidgets;
+
+EditorWindow& editor() {
+  if (!editorWindow) editorWindow = std::make_unique<EditorWindow>();
+  return *editorWindow;
+}
+
+bench::BareWidgets& bare() {
+  if (!bareWidgets) {
+    bareWidgets = std::make_unique<bench::BareWidgets>();
+    bareWidgets->show();
+    settle();
+  }
+  return *bareWidgets;
+}
+
+// Saves go to the device as in the editor, but the flush is skipped: it measures the disk, not
+// the program.
+class NoFlushFile final : public OpenFile {
+ public:
+  explicit NoFlushFile(std::unique_ptr<OpenFile> file) : m_file(std::move(file)) {}
+  std::error_code size(std::uint64_t& bytes) override { return m_file->size(bytes); }
+  std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                         std::size_t& bytesRead) override {
+    return m_file->readAt(offset, buffer, bytesRead);
+  }
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                          std::size_t& bytesWritten) override {
+    return m_file->writeAt(offset, data, bytesWritten);
+  }
+  std::error_code flush() override { return {}; }
+  std::error_code close() override { return m_file->close(); }
+
+ private:
+  std::unique_ptr<OpenFile> m_file;
+};
+
+class NoFlushFileSystem final : public FileSystem {
+ public:
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> opened;
+    if (const std::error_code code = systemFileSystem().open(path, mode, opened)) return code;
+    file = std::make_unique<NoFlushFile>(std::move(opened));
+    return {};
+  }
+};
+
+NoFlushFileSystem& noFlush() {
+  static NoFlushFileSystem files;
+  return files;
+}
+
+PartyBlockBytes demoBlock() {
+  EditorState state;
+  LoadState(state, stateCopy());
+  return encodePartyBlock(state.Party);
+}
+
+// One measured step and what must follow it unmeasured (painting after a setters-only switch).
+struct Step {
+  std::function<void(int)> run;
+  std::function<void()> after = [] {};
+};
+
+// The two tabs a switch goes back and forth between: neighbours, or one row apart.
+int tabFor(int repetition, int first, int second) { return repetition % 2 ? second : first; }
+
+Step editorSwitch(int first, int second, bool repaint) {
+  Step step{[=](int i) {
+    editor().tabs->selectByUser(tabFor(i, first, second));
+    if (repaint) settle();
+  }};
+  if (!repaint) step.after = settle;
+  return step;
+}
+
+Step bareSwitch(bool repaint) {
+  Step step{[=](int i) {
+    bare().fill(i % 2);
+    if (repaint) settle();
+  }};
+  if (!repaint) step.after = settle;
+  return step;
+}
+
+Step loadShowRepaint() {
+  return {[](int) {
+    editor().load->trigger();
+    settle();
+  }};
+}
+
+Step loadState() {
+  return {[](int) {
+    EditorState state;
+    LoadState(state, stateCopy());
+    benchmark::DoNotOptimize(state);
+  }};
+}
+
+// The least a load can do: open, read the block, close.
+Step readBlockOnly() {
+  return {[](int) {
+    std::unique_ptr<OpenFile> file;
+    systemFileSystem().open(stateCopy(), OpenMode::Read, file);
+    PartyBlockBytes block{};
+    std::size_t got = 0;
+    file->readAt(PartyBlockOffset, block, got);
+    file->close();
+    benchmark::DoNotOptimize(block);
+  }};
+}
+
+EditorState& savedState() {
+  static EditorState state = [] {
+    EditorState loaded;
+    LoadState(loaded, stateCopy());
+    return loaded;
+  }();
+  return state;
+}
+
+Step saveState() {
+  return {[](int) {
+    SaveState(savedState(), stateCopy(), IfChangedOnDisk::Refuse, quietHost(), noFlush());
+  }};
+}
+
+// The least a save can do: open, write the block, close.
+Step writeBlockOnly() {
+  return {[](int) {
+    static const PartyBlockBytes block = demoBlock();
+    std::unique_ptr<OpenFile> file;
+    noFlush().open(stateCopy(), OpenMode::ReadWrite, file);
+    std::size_t written = 0;
+    file->writeAt(PartyBlockOffset, block, written);
+    file->close();
+  }};
+}
+
+Step decode() {
+  return {[](int) {
+    static const PartyBlockBytes block = demoBlock();
+    benchmark::DoNotOptimize(decodePartyBlock(block));
+  }};
+}
+
+Step encode() {
+  return {[](int) {
+    static const PartyBlock party = decodePartyBlock(demoBlock());
+    benchmark::DoNotOptimize(encodePartyBlock(party));
+  }};
+}
+
+// The block's bytes copied as they are: the floor of decoding and encoding.
+Step copyBlock() {
+  return {[](int) {
+    static const PartyBlockBytes block = demoBlock();
+    PartyBlockBytes copy;
+    std::memcpy(copy.data(), block.data(), block.size());
+    benchmark::DoNotOptimize(copy);
+  }};
+}
+
+struct Figure {
+  const char* name;
+  std::function<Step()> measured;
+  std::function<Step()> floor;  // empty where there is none
+};
+
+const std::vector<Figure>& figures() {
+  static const std::vector<Figure> list{
+      {"tab_switch_setters", [] { return editorSwitch(1, 2, false); },
+       [] { return bareSwitch(false); }},
+      {"tab_switch_repaint", [] { return editorSwitch(1, 2, true); },
+       [] { return bareSwitch(true); }},
+      {"tab_switch_row_repaint", [] { return editorSwitch(1, 11, true); },
+       [] { return bareSwitch(true); }},
+      {"load_show_repaint", loadShowRepaint, {}},
+      {"load_state", loadState, readBlockOnly},
+      {"save_state", saveState, writeBlockOnly},
+      {"decode_block", decode, copyBlock},
+      {"encode_block", encode, copyBlock},
+  };
+  return list;
+}
+
+// Wall time of the measured step and its floor, alternating so that both see the same machine.
+void paired(benchmark::State& state, const Figure& figure) {
+  const Step measured = figure.measured();
+  const Step floor = figure.floor ? figure.floor() : Step{[](int) {}};
+  using Clock = std::chrono::steady_clock;
+  Clock::duration measuredTime{};
+  Clock::duration floorTime{};
+  int i = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    measured.run(i);
+    const auto t1 = Clock::now();
+    measured.after();
+    const auto t2 = Clock::now();
+    floor.run(i);
+    const auto t3 = Clock::now();
+    floor.after();
+    measuredTime += t1 - t0;
+    floorTime += t3 - t2;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    ++i;
+  }
+  if (figure.floor) {
+    const double n = static_cast<double>(state.iterations());
+    state.counters["floor_us"] =
+        std::chrono::duration<double, std::micro>(floorTime).count() / n;
+    state.counters["ratio"] = std::chrono::duration<double>(measuredTime).count() /
+                              std::chrono::duration<double>(floorTime).count();
+  }
+}
+
+constexpr int Repetitions = 20;
+
+// Each figure and its floor get a dump of their own: "<figure>" and "<figure>.floor".
+void countOne(const std::string& name, const Step& step) {
+  for (int i = 0; i < 4; ++i) {  // caches, lazily built state and fonts are not the figure
+    step.run(i);
+    step.after();
+  }
+  for (int i = 0; i < Repetitions; ++i) {
+    CALLGRIND_TOGGLE_COLLECT;
+    step.run(i);
+    CALLGRIND_TOGGLE_COLLECT;
+    step.after();
+  }
+  CALLGRIND_DUMP_STATS_AT(name.c_str());
+}
+
+void countInstructions() {
+  for (const Figure& figure : figures()) {
+    countOne(figure.name, figure.measured());
+    if (figure.floor) countOne(std::string(figure.name) + ".floor", figure.floor());
+  }
+  std::printf("repetitions %d\n", Repetitions);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
+    countInstructions();
+  } else {
+    for (const Figure& figure : figures())
+      benchmark::RegisterBenchmark(figure.name, [&figure](benchmark::State& state) {
+        paired(state, figure);
+      })->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+  }
+  editorWindow.reset();
+  bareWidgets.reset();
+  return 0;
+}

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the release preset with the benchmarks and runs them: first the wall-time pairs of
+# Google Benchmark (each figure with its floor and their ratio), then the same figures in
+# instructions under callgrind, which do not depend on how busy the machine is.
+#   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
+#   scripts/bench.sh --instructions      only the instruction counts
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/setup.sh
+source scripts/bench-setup.sh
+
+cmake --preset release >/dev/null
+cmake --build --preset release --target varnok_bench
+bench=build/release/bench/varnok_bench
+export QT_QPA_PLATFORM=offscreen
+
+if [ "${1:-}" = --instructions ]; then shift; else "$bench" "$@"; fi
+
+out=$(mktemp -d)
+trap 'rm -rf "$out"' EXIT
+valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/cg.out" \
+  "$bench" --instructions >"$out/stdout" 2>"$out/valgrind.log"
+repetitions=$(awk '/^repetitions/ {print $2}' "$out/stdout")
+
+# One dump per figure and one per floor; each holds the instructions of all repetitions.
+for dump in $(ls "$out"/cg.out.* | sort -V); do
+  awk '/^desc: Trigger: Client Request:/ {name = $5} /^totals:/ {total = $2}
+       END {if (name != "") print name, total}' "$dump"
+done | awk -v reps="$repetitions" '
+  {count[$1] = $2 / reps; if ($1 !~ /\.floor$/) order[n++] = $1}
+  END {
+    printf "\n%-24s %14s %14s %7s\n", "instructions per run", "editor", "floor", "ratio"
+    for (i = 0; i < n; i++) {
+      name = order[i]; floor = name ".floor"
+      if (floor in count)
+        printf "%-24s %14.0f %14.0f %7.2f\n", name, count[name], count[floor], count[name] / count[floor]
+      else
+        printf "%-24s %14.0f %14s %7s\n", name, count[name], "-", "-"
+    }
+  }'
