@@ -253,7 +253,8 @@ void LayoutTest::tabSwitchLeavesWhatAFreshWindowShows() {
   // The same state and tab, painted once in a window that never switched.
   EditorState state;
   frmEditor fresh(state);
-  fresh.OSdlg().setChooser([&](QWidget*, const QString&, const QString&) { return fromPath(file.path); });
+  fresh.OSdlg().setChooser(
+      [&](QWidget*, const QString&, const QString&) { return fromPath(file.path); });
   fresh.findChild<QAction*>(QStringLiteral("mnuFileLoad"))->trigger();
   fresh.findChild<TabStrip*>(QStringLiteral("tbsOptions"))->selectByUser(shown);
   fresh.show();
