@@ -1,7 +1,10 @@
 #include "icons.h"
 
 #include <cmath>
+#include <optional>
 
+#include <QGuiApplication>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -87,6 +90,45 @@ QIcon iconOf(void (*draw)(QPainter&)) {
   return icon;
 }
 
+// Drawing the seven sizes costs more than the rest of the window's start, and most platforms
+// never ask for most of them: the pictures are drawn the first time any is needed, and from then
+// on the icon answers exactly as one made of those pictures.
+class DrawnIconEngine final : public QIconEngine {
+ public:
+  explicit DrawnIconEngine(void (*draw)(QPainter&)) : m_draw(draw) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // Ratio 1: the QIcon around this engine has already turned logical sizes into pixels.
+    return pictures().pixmap(size, 1.0, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return pixmap(size, mode, state).size();
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio()
+                                                     : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    QList<QSize> sizes;
+    if (mode != QIcon::Normal || state != QIcon::Off) return sizes;
+    for (const int size : IconPixelSizes) sizes << QSize(size, size);
+    return sizes;
+  }
+  bool isNull() override { return false; }
+  QString key() const override { return QStringLiteral("varnok-drawn"); }
+  QIconEngine* clone() const override { return new DrawnIconEngine(*this); }
+
+ private:
+  QIcon& pictures() {
+    if (!m_pictures) m_pictures = iconOf(m_draw);
+    return *m_pictures;
+  }
+
+  void (*m_draw)(QPainter&);
+  std::optional<QIcon> m_pictures;
+};
+
 }  // namespace
 
 QImage editorImage(int pixelSize) { return render(drawEditor, pixelSize); }
@@ -98,9 +140,9 @@ QPixmap editorPicture(qreal devicePixelRatio) {
   return pixmap;
 }
 
-QIcon editorIcon() { return iconOf(drawEditor); }
+QIcon editorIcon() { return QIcon(new DrawnIconEngine(drawEditor)); }
 
-QIcon aboutIcon() { return iconOf(drawAbout); }
+QIcon aboutIcon() { return QIcon(new DrawnIconEngine(drawAbout)); }
 
 EditorPictureLabel::EditorPictureLabel(QWidget* parent) : QLabel(parent) {
   setPixmap(editorPicture(devicePixelRatioF()));

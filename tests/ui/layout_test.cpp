@@ -10,6 +10,7 @@
 
 #include "editor_fixture.h"
 #include "ui/frm_about.h"
+#include "ui/icons.h"
 #include "ui/twips.h"
 
 using namespace varnok;
@@ -22,6 +23,7 @@ class LayoutTest : public QObject {
   void controlsStandWhereTheDesignPutsThem_data();
   void controlsStandWhereTheDesignPutsThem();
   void windowHasItsCaptionSizeFontAndMenus();
+  void windowIconOffersEverySizeDrawnForIt();
   void allThirtyTabsFitInTheirBand();
   void aboutWindowShowsItsCredits();
   void everyCreditsLineFitsOnOneLineOfItsBox();
@@ -103,6 +105,25 @@ void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
   QCOMPARE(editor.window.OSdlg().Filter, QStringLiteral("Genecyst States (*.gs*)|*.gs*"));
   QCOMPARE(OpenDialog::qtFilter(editor.window.OSdlg().Filter),
            QStringLiteral("Genecyst States (*.gs*)"));
+}
+
+void LayoutTest::windowIconOffersEverySizeDrawnForIt() {
+  Editor editor;
+  const QIcon icon = editor.window.windowIcon();
+  const auto pixels = [](const QPixmap& pixmap) {
+    return pixmap.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  QIcon pictures;
+  for (const int size : IconPixelSizes) {
+    pictures.addPixmap(QPixmap::fromImage(editorImage(size)));
+    QCOMPARE(pixels(icon.pixmap(QSize(size, size), 1.0)), editorImage(size));
+  }
+  QCOMPARE(icon.availableSizes(), pictures.availableSizes());
+  // Sizes between and beyond the drawn ones come out as from any icon made of these pictures.
+  for (const QSize size : {QSize(20, 20), QSize(40, 30), QSize(100, 100), QSize(300, 300)}) {
+    QCOMPARE(icon.actualSize(size), pictures.actualSize(size));
+    QCOMPARE(pixels(icon.pixmap(size, 1.0)), pixels(pictures.pixmap(size, 1.0)));
+  }
 }
 
 void LayoutTest::allThirtyTabsFitInTheirBand() {
