@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -125,6 +126,22 @@ class LineEditBox final : public ClampBox {
   QLineEdit* m_box;
 };
 
+// Qt's line edit lays out its empty text in the application's font before it takes its own, which
+// would load a font file that nothing on the page shows: while the page's controls are made, the
+// page's font stands in for the application's.
+class ApplicationFontStandIn {
+ public:
+  explicit ApplicationFontStandIn(const QFont& standIn) : m_application(QGuiApplication::font()) {
+    QGuiApplication::setFont(standIn.resolve(m_application));
+  }
+  ~ApplicationFontStandIn() { QGuiApplication::setFont(m_application); }
+  ApplicationFontStandIn(const ApplicationFontStandIn&) = delete;
+  ApplicationFontStandIn& operator=(const ApplicationFontStandIn&) = delete;
+
+ private:
+  QFont m_application;
+};
+
 // A pick-only list showing entries, with nothing selected until a character is shown. Lists of the
 // same code list share one model of its entries.
 QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
@@ -148,6 +165,7 @@ void storeCode(const QComboBox* list, std::size_t width, std::uint8_t& code) {
 CharacterPage::CharacterPage(EditorState& state, QWidget* parent)
     : QWidget(parent), m_state(state) {
   setObjectName(QStringLiteral("picOptions"));
+  const ApplicationFontStandIn standIn(font());
   buildControls();
 }
 

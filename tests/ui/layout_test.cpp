@@ -1,5 +1,6 @@
 #include <memory>
 
+#include <QFontDatabase>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -73,6 +74,8 @@ void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
   QVERIFY(!editor.window.windowIcon().isNull());
   QCOMPARE(editor.window.font().pointSizeF(), 8.25);
   QCOMPARE(editor.window.font().family(), QStringLiteral("Arial"));
+  // Message boxes and the file dialog keep the font the desktop gives the application.
+  QCOMPARE(QApplication::font(), QFontDatabase::systemFont(QFontDatabase::GeneralFont));
 
   const auto* label = editor.find<QLabel>(QStringLiteral("Label1(11)"));
   QCOMPARE(label->text(), QStringLiteral("Item #1:"));
