@@ -126,6 +126,15 @@ class LineEditBox final : public ClampBox {
   QLineEdit* m_box;
 };
 
+// The size a plain label takes for its caption on one line: one layout of the caption, where the
+// label's own size hint lays it out three times (its width, its one-line height, its narrowest).
+QSize captionSize(const QLabel& label) {
+  constexpr int Unbounded = 2000;
+  return label.fontMetrics()
+      .boundingRect(0, 0, Unbounded, Unbounded, Qt::AlignLeft, label.text())
+      .size();
+}
+
 // Qt's line edit lays out its empty text in the application's font before it takes its own, which
 // would load a font file that nothing on the page shows: while the page's controls are made, the
 // page's font stands in for the application's.
@@ -176,8 +185,7 @@ void CharacterPage::buildControls() {
     labels[i] = label;
     label->setObjectName(arrayName("Label1", static_cast<int>(i)));
     label->setTextFormat(Qt::PlainText);
-    label->move(twipsPoint(Labels[i].left, Labels[i].top));
-    label->adjustSize();
+    label->setGeometry(QRect(twipsPoint(Labels[i].left, Labels[i].top), captionSize(*label)));
   }
   for (std::size_t i = 0; i < SeparatorTops.size(); ++i) {
     auto* line = new QFrame(this);

@@ -25,6 +25,7 @@ class LayoutTest : public QObject {
   void controlsStandWhereTheDesignPutsThem();
   void windowHasItsCaptionSizeFontAndMenus();
   void windowIconOffersEverySizeDrawnForIt();
+  void everyLabelIsAsBigAsItsCaption();
   void allThirtyTabsFitInTheirBand();
   void aboutWindowShowsItsCredits();
   void everyCreditsLineFitsOnOneLineOfItsBox();
@@ -127,6 +128,14 @@ void LayoutTest::windowIconOffersEverySizeDrawnForIt() {
     QCOMPARE(icon.actualSize(size), pictures.actualSize(size));
     QCOMPARE(pixels(icon.pixmap(size, 1.0)), pixels(pictures.pixmap(size, 1.0)));
   }
+}
+
+void LayoutTest::everyLabelIsAsBigAsItsCaption() {
+  Editor editor;
+  const QList<QLabel*> labels =
+      editor.find<QWidget>(QStringLiteral("picOptions"))->findChildren<QLabel*>();
+  QCOMPARE(labels.size(), 19);
+  for (const QLabel* label : labels) QCOMPARE(label->size(), label->sizeHint());
 }
 
 void LayoutTest::allThirtyTabsFitInTheirBand() {
