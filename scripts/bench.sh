@@ -6,7 +6,8 @@
 #   scripts/bench.sh --instructions      only the instruction counts
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
+# The purpose is named: a bare source would hand setup.sh this script's own arguments.
+source scripts/setup.sh test
 source scripts/bench-setup.sh
 
 cmake --preset release >/dev/null
