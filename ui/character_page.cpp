@@ -137,7 +137,9 @@ QSize captionSize(const QLabel& label) {
 
 // Qt's line edit lays out its empty text in the application's font before it takes its own, which
 // would load a font file that nothing on the page shows: while the page's controls are made, the
-// page's font stands in for the application's.
+// page's font stands in for the application's. Widgets are not told (the controls take the page's
+// font anyway), but from then on Qt counts the application's font as chosen by the program: a
+// change of the desktop's font while the editor runs reaches message boxes after a restart.
 class ApplicationFontStandIn {
  public:
   explicit ApplicationFontStandIn(const QFont& standIn) : m_application(QGuiApplication::font()) {
