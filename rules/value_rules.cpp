@@ -206,6 +206,12 @@ void ClampText(ClampBox& box, std::int32_t limit) {
 }
 
 std::optional<std::uint8_t> boxTextToByte(std::u16string_view text) {
+  // A box's text is nearly always plain digits, a whole number with nothing to round.
+  if (!text.empty() && text.size() <= 9 && std::ranges::all_of(text, isDigit)) {
+    int value = 0;
+    for (const char16_t c : text) value = value * 10 + (c - u'0');
+    return static_cast<std::uint8_t>(std::min(value, 255));
+  }
   const std::optional<LeadingText> number = leadingText(text);
   if (!number) return std::nullopt;
   if (!number->radixValue) return roundedByte(number->decimal);

@@ -1,5 +1,7 @@
 #include "character_validator.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -15,6 +17,10 @@ void CharacterValidator::attach(QLineEdit* box, Allowed allowed) {
 }
 
 QValidator::State CharacterValidator::validate(QString& input, int& pos) const {
+  // The box runs this on every change, also for the texts a character's showing sets, which are
+  // nearly always all allowed: look first, copy only when there is something to take out.
+  const auto allowed = [this](QChar c) { return m_allowed(c.unicode()); };
+  if (std::all_of(input.cbegin(), input.cend(), allowed)) return Acceptable;
   QString kept;
   kept.reserve(input.size());
   int keptBeforeCursor = 0;
