@@ -62,9 +62,8 @@ frmAbout::frmAbout(QWidget* owner)
   title->move(twipsPoint(120, 120));
   title->adjustSize();
 
-  auto* picture = new QLabel(this);
+  auto* picture = new EditorPictureLabel(this);
   picture->setObjectName(QStringLiteral("imgAbout"));
-  picture->setPixmap(editorPicture());
   picture->setGeometry(twipsRect(5040, 120, 480, 480));
   picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

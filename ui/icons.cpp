@@ -1,5 +1,7 @@
 #include "icons.h"
 
+#include <cmath>
+
 #include <QPainter>
 #include <QPainterPath>
 
@@ -7,22 +9,32 @@ namespace varnok {
 
 namespace {
 
-constexpr int PictureSize = 32;
+// A painter on a clear square of pixelSize pixels whose coordinates run over the 32-unit design.
+class DesignPainter {
+ public:
+  explicit DesignPainter(int pixelSize)
+      : m_image(pixelSize, pixelSize, QImage::Format_ARGB32_Premultiplied) {
+    m_image.fill(Qt::transparent);
+    m_painter.begin(&m_image);
+    m_painter.setRenderHint(QPainter::Antialiasing);
+    const qreal scale = qreal(pixelSize) / PictureSize;
+    m_painter.scale(scale, scale);
+  }
 
-QPixmap blank() {
-  QPixmap pixmap(PictureSize, PictureSize);
-  pixmap.fill(Qt::transparent);
-  return pixmap;
-}
+  QPainter& painter() { return m_painter; }
 
-}  // namespace
+  QImage finish() {
+    m_painter.end();
+    return m_image;
+  }
 
-// A blue shield carrying a golden V with a small save-disk notch: the party, kept safe.
-QPixmap editorPicture() {
-  QPixmap pixmap = blank();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+ private:
+  QImage m_image;
+  QPainter m_painter;
+};
 
+// A blue shield carrying a golden V: the party, kept safe.
+void drawEditor(QPainter& p) {
   QPainterPath shield;
   shield.moveTo(16, 1.5);
   shield.lineTo(29, 6);
@@ -48,16 +60,10 @@ QPixmap editorPicture() {
   p.setPen(QPen(QColor(0x6B, 0x4A, 0x05), 1));
   p.setBrush(QColor(0xF2, 0xC2, 0x3A));
   p.drawPath(v);
-  return pixmap;
 }
 
-QIcon editorIcon() { return QIcon(editorPicture()); }
-
-// A white scroll on black with an i: the credits.
-QIcon aboutIcon() {
-  QPixmap pixmap = blank();
-  QPainter p(&pixmap);
-  p.setRenderHint(QPainter::Antialiasing);
+// A white i on a black disc: the credits.
+void drawAbout(QPainter& p) {
   p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
   p.setBrush(Qt::black);
   p.drawEllipse(QRectF(1.5, 1.5, 29, 29));
@@ -65,7 +71,47 @@ QIcon aboutIcon() {
   p.setBrush(Qt::white);
   p.drawEllipse(QRectF(14, 6.5, 4.5, 4.5));
   p.drawRoundedRect(QRectF(13.8, 13, 5, 13), 1.5, 1.5);
-  return QIcon(pixmap);
+}
+
+QImage render(void (*draw)(QPainter&), int pixelSize) {
+  DesignPainter design(pixelSize);
+  draw(design.painter());
+  return design.finish();
+}
+
+// Every offered size, so Qt and the window manager pick a picture drawn for the size they show
+// (64 pixels for the 32 x 32 icon at ratio 2) instead of scaling one.
+QIcon iconOf(void (*draw)(QPainter&)) {
+  QIcon icon;
+  for (const int size : IconPixelSizes) icon.addPixmap(QPixmap::fromImage(render(draw, size)));
+  return icon;
+}
+
+}  // namespace
+
+QImage editorImage(int pixelSize) { return render(drawEditor, pixelSize); }
+
+QPixmap editorPicture(qreal devicePixelRatio) {
+  const int pixels = static_cast<int>(std::ceil(PictureSize * devicePixelRatio));
+  QPixmap pixmap = QPixmap::fromImage(editorImage(pixels));
+  pixmap.setDevicePixelRatio(qreal(pixels) / PictureSize);
+  return pixmap;
+}
+
+QIcon editorIcon() { return iconOf(drawEditor); }
+
+QIcon aboutIcon() { return iconOf(drawAbout); }
+
+EditorPictureLabel::EditorPictureLabel(QWidget* parent) : QLabel(parent) {
+  setPixmap(editorPicture(devicePixelRatioF()));
+}
+
+void EditorPictureLabel::paintEvent(QPaintEvent* event) {
+  // The ratio is only sure once the window is on its screen, and it changes when the window
+  // moves to another: redraw rather than let Qt scale a picture made for another ratio.
+  if (!qFuzzyCompare(pixmap().devicePixelRatio(), devicePixelRatioF()))
+    setPixmap(editorPicture(devicePixelRatioF()));
+  QLabel::paintEvent(event);
 }
 
 }  // namespace varnok

@@ -1,13 +1,38 @@
 #pragma once
 
+#include <array>
+
 #include <QIcon>
+#include <QImage>
+#include <QLabel>
 #include <QPixmap>
 
 namespace varnok {
 
-// The project's own pictures, drawn in code at 32 x 32.
-QPixmap editorPicture();
+// The project's own pictures, designed on a 32-unit square and drawn in code at any size, so
+// the window icon, the About picture and the installed icons all come from one drawing.
+inline constexpr int PictureSize = 32;
+
+// The pixel sizes the icons are offered at, on the desktop and in the Windows .ico.
+inline constexpr std::array<int, 7> IconPixelSizes = {16, 24, 32, 48, 64, 128, 256};
+
+// The editor's picture at pixelSize x pixelSize pixels; needs no running application.
+QImage editorImage(int pixelSize);
+
+// The editor's picture at 32 x 32 logical pixels for a screen of the given pixel ratio.
+QPixmap editorPicture(qreal devicePixelRatio = 1.0);
+
 QIcon editorIcon();
 QIcon aboutIcon();
+
+// imgAbout: the editor's picture at its own 32 x 32 size, drawn afresh whenever the window
+// lands on a screen of another pixel ratio, so it stays sharp at 2x.
+class EditorPictureLabel : public QLabel {
+ public:
+  explicit EditorPictureLabel(QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace varnok
