@@ -44,7 +44,7 @@ FailureText describe(const StateFileError& error) {
   if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
   text.reason = reason + QLatin1Char('.');
   text.details = QStringLiteral("File: %1\nReason: %2 (%3 %4)")
-                     .arg(path, QString::fromStdString(error.code().message()),
+                     .arg(path, QString::fromStdString(reasonText(error.code())),
                           QString::fromLatin1(error.code().category().name()))
                      .arg(error.code().value());
   return text;
