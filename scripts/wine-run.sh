@@ -4,7 +4,8 @@
 #
 #   scripts/wine-run.sh --prefix DIR [--path DIR]... PROGRAM [ARG]...
 #
-# DIR is the Wine prefix, made on first use (no window, no Mono or Gecko download); each --path folder goes on the program's PATH, for the Qt and MinGW DLLs.
+# DIR is the Wine prefix, made on first use (no window, no Mono or Gecko download); each --path
+# folder goes on the program's PATH, for the Qt and MinGW DLLs.
 # Wine passes no QT_* variable of the Unix environment on to Windows programs, only its
 # WINEQT_* form, so each QT_* variable is handed over that way (a folder in QT_QPA_FONTDIR as a
 # Windows path). Qt Test writes to the Windows debugger unless told otherwise, so its output is
