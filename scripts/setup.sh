@@ -5,9 +5,6 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev qt6-base-dev
           fonts-liberation2)
-# A script that needs more (the Windows build) names it in VARNOK_MORE_PACKAGES.
-read -r -a more_packages <<<"${VARNOK_MORE_PACKAGES:-}"
-packages+=(${more_packages[@]+"${more_packages[@]}"})
 
 missing=()
 for p in "${packages[@]}"; do
