@@ -17,6 +17,8 @@ if [ ! -d "$locales/ru_RU.UTF-8" ]; then
 fi
 
 cd build/windows
+# The tests' Wine server lingers after the last test; end it with the run.
+trap 'WINEPREFIX=$PWD/wine "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true' EXIT
 echo "Windows tests at the default code page"
 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$(nproc)"
 echo "Windows tests at code page 1251"

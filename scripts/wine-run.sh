@@ -32,6 +32,13 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
+# One server for the prefix that lingers a minute after its last program: with Wine's default of
+# three seconds, a test starting just as the server of the one before goes away cannot connect.
+wineserver=$(command -v wineserver || true)
+[ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
+mkdir -p "$prefix"
+"$wineserver" -p60 2>/dev/null || true
+
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Tests run in parallel: the first one makes the prefix, the others wait for it.
