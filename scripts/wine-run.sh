@@ -32,21 +32,23 @@ export WINEPREFIX=$prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 
-# One server for the prefix that lingers a minute after its last program: with Wine's default of
-# three seconds, a test starting just as the server of the one before goes away cannot connect.
 wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=$(dirname "$wine")/wineserver
 mkdir -p "$prefix"
-"$wineserver" -p60 2>/dev/null || true
 
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
 
 # Tests run in parallel: the first one makes the prefix, the others wait for it.
-mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
+# One server for the prefix that lingers a minute after its last program: with Wine's default of
+# three seconds, a test starting just as the server of the one before goes away cannot connect.
+# The prefix's background programs start with the server and live as long; they are started here
+# with their output going nowhere, or they would hold this program's pipes open for that minute.
+server_started=0
+"$wineserver" -p60 </dev/null >/dev/null 2>&1 && server_started=1
 if [ ! -f "$prefix/.varnok-ready" ]; then
-  DISPLAY= "$wine" wineboot --init >/dev/null 2>&1 || true
+  DISPLAY= "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
   # Debian's Wine has neither Arial nor Courier New, which the editor asks for by name.
   cat >"$prefix.fonts.reg" <<'REG'
 REGEDIT4
@@ -55,12 +57,14 @@ REGEDIT4
 "Arial"="Liberation Sans"
 "Courier New"="Liberation Mono"
 REG
-  DISPLAY= "$wine" regedit /S "$(windows_path "$prefix.fonts.reg")" >/dev/null 2>&1
+  DISPLAY= "$wine" regedit /S "$(windows_path "$prefix.fonts.reg")" </dev/null >/dev/null 2>&1
   # Qt's offscreen platform on Windows reads the fonts of one folder and, finding no Arial, takes
   # whatever comes first: a folder holding only Liberation Sans makes that the Arial stand-in.
   mkdir -p "$prefix/fonts"
   ln -sf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$prefix/fonts/"
   touch "$prefix/.varnok-ready"
+elif ((server_started)); then
+  DISPLAY= "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 fi
 flock -u 9
 
