@@ -42,6 +42,30 @@ std::error_code lastError() {
   return {static_cast<int>(GetLastError()), std::system_category()};
 }
 
+std::string toUtf8(const wchar_t* text, int length) {
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return {};
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text, length, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+std::string systemMessage(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  if (length == 0 || text == nullptr) return "system error " + std::to_string(error);
+  std::string message = toUtf8(text, static_cast<int>(length));
+  LocalFree(text);
+  return message;
+}
+
+bool isFolder(const std::filesystem::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 class WindowsFile final : public OpenFile {
  public:
   explicit WindowsFile(HANDLE handle) : m_handle(handle) {}
@@ -119,7 +143,13 @@ class WindowsFileSystem final : public FileSystem {
     // OPEN_EXISTING never creates; a pipe or device is refused below before any read or write.
     HANDLE handle = CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                 OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return lastError();
+    if (handle == INVALID_HANDLE_VALUE) {
+      const std::error_code error = lastError();
+      // Windows refuses to open a folder as a file with "access denied".
+      if (error.value() == ERROR_ACCESS_DENIED && isFolder(path))
+        return StateFileErrc::NotRegularFile;
+      return error;
+    }
     auto opened = std::make_unique<WindowsFile>(handle);
     if (GetFileType(handle) != FILE_TYPE_DISK) return StateFileErrc::NotRegularFile;
     file = std::move(opened);
@@ -233,6 +263,20 @@ const std::error_category& stateFileCategory() {
 
 std::error_code make_error_code(StateFileErrc e) {
   return {static_cast<int>(e), stateFileCategory()};
+}
+
+std::string reasonText(const std::error_code& code) {
+#ifdef _WIN32
+  std::string reason = code.category() == std::system_category()
+                           ? systemMessage(static_cast<DWORD>(code.value()))
+                           : code.message();
+#else
+  std::string reason = code.message();
+#endif
+  while (!reason.empty() && (reason.back() == '.' || reason.back() == ' ' ||
+                             reason.back() == '\r' || reason.back() == '\n'))
+    reason.pop_back();
+  return reason;
 }
 
 FileSystem& systemFileSystem() {

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 #include <system_error>
 
 namespace varnok {
@@ -18,6 +19,11 @@ enum class StateFileErrc {
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);
+
+// A failure's reason as one clause of UTF-8 text, with no closing period or line break: the
+// system's own words for its codes (on Windows in the user's language, which the C++ library
+// would give in the ANSI code page), the editor's for its own.
+std::string reasonText(const std::error_code& code);
 
 enum class OpenMode { Read, ReadWrite };
 

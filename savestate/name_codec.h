@@ -9,11 +9,18 @@
 
 namespace varnok {
 
+// Code pages are numbered as Windows numbers them; this one is ISO 8859-1, which maps all 256
+// byte values one to one.
+constexpr unsigned Latin1CodePage = 28591;
+
+// The code page names go through: on Windows the ANSI code page when it is single-byte; with a
+// multi-byte ANSI code page, which could not keep eight bytes as eight characters, and on every
+// other system, Latin-1, so a name that was not edited goes back to the file as the bytes it
+// came from.
+unsigned nameCodePage();
+
 // The eight name bytes of a record and the eight characters the editor shows for them: one byte,
-// one character, both ways. On Windows with a single-byte ANSI code page the conversion goes
-// through that code page; everywhere else (and with a multi-byte code page, which could not keep
-// eight bytes as eight characters) it is Latin-1, which maps all 256 byte values one to one, so a
-// name that was not edited goes back to the file as the bytes it came from.
+// one character, both ways, through nameCodePage().
 std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes);
 
 // A character the code page cannot hold becomes '?'. Missing characters (a name shorter than
@@ -21,8 +28,14 @@ std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes);
 // dropped.
 std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name);
 
+// The same through a given code page. A page that is not single-byte, or one the system does not
+// know (any page but Latin-1 outside Windows), is taken as Latin-1.
+std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes, unsigned codePage);
+std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name, unsigned codePage);
+
 // Whether a name can hold c: the code page writes it as one byte that reads back as c, and it is
 // no control character (which a box would draw as a blank or not at all).
 bool nameCanHold(char16_t c);
+bool nameCanHold(char16_t c, unsigned codePage);
 
 }  // namespace varnok

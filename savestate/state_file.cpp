@@ -64,7 +64,7 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
     else if (mode == OpenMode::ReadWrite && (code == std::errc::permission_denied ||
                                              code == std::errc::read_only_file_system ||
                                              code == std::errc::operation_not_permitted))
-      reason = "the file cannot be written (" + code.message() + ")";
+      reason = "the file cannot be written (" + reasonText(code) + ")";
     fail(action, path, code, std::move(reason));
   }
   return file;
@@ -123,11 +123,11 @@ StateFileHost& quietHost() {
 
 StateFileError::StateFileError(FileAction action, std::filesystem::path path, std::error_code code,
                                std::string reason)
-    : std::runtime_error(messageFor(action, path, reason.empty() ? code.message() : reason)),
+    : std::runtime_error(messageFor(action, path, reason.empty() ? reasonText(code) : reason)),
       m_action(action),
       m_path(std::move(path)),
       m_code(code),
-      m_reason(reason.empty() ? code.message() : std::move(reason)) {}
+      m_reason(reason.empty() ? reasonText(code) : std::move(reason)) {}
 
 void LoadState(EditorState& state, const std::filesystem::path& path, StateFileHost& host,
                FileSystem& files) {

@@ -1,4 +1,5 @@
-execute_process(COMMAND ${MAKER} ${DESCRIPTION} ${OUT} RESULT_VARIABLE made)
+string(REPLACE "|" ";" EMULATOR "${EMULATOR}")
+execute_process(COMMAND ${EMULATOR} ${MAKER} ${DESCRIPTION} ${OUT} RESULT_VARIABLE made)
 if(NOT made EQUAL 0)
   message(FATAL_ERROR "make_demo_state failed on ${DESCRIPTION}")
 endif()

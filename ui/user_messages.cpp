@@ -55,7 +55,7 @@ FailureText describe(const StateFileError& error) {
   text.reason = reason + QLatin1Char('.');
   // One arg for all four, so a "%1" in a folder's name stays as it is.
   text.details = QStringLiteral("File: %1\nReason: %2 (%3 %4)")
-                     .arg(path, QString::fromStdString(error.code().message()),
+                     .arg(path, QString::fromStdString(reasonText(error.code())),
                           QString::fromLatin1(error.code().category().name()),
                           QString::number(error.code().value()));
   return text;

@@ -1,6 +1,12 @@
 #include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -27,28 +33,103 @@ TEST(PartyBlockCodec, RandomBlockRoundTripsByteForByte) {
   }
 }
 
+// How the name bytes 41 6E 6E 00 78 E9 FF 00 and 80 C0 read through each code page, and a
+// character each page cannot hold.
+struct CodePageCase {
+  const char* page;
+  unsigned codePage;
+  std::u16string ann;
+  std::u16string high;
+  char16_t outside;
+};
+
+void PrintTo(const CodePageCase& c, std::ostream* out) { *out << c.page; }
+
+const std::vector<CodePageCase>& codePageCases() {
+  static const std::vector<CodePageCase> cases{
+      {"Latin1", Latin1CodePage, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8), u"\u0080\u00C0",
+       u'\u0416'},
+#ifdef _WIN32
+      {"WesternEurope1252", 1252, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8), u"\u20AC\u00C0",
+       u'\u0416'},
+      {"Cyrillic1251", 1251, std::u16string(u"Ann\0x\u0439\u044F\0", 8), u"\u0402\u0410",
+       u'\u00E9'},
+      {"Cyrillic866", 866, std::u16string(u"Ann\0x\u0449\u00A0\0", 8), u"\u0410\u2514",
+       u'\u00E9'},
+      // A double-byte page could not keep eight bytes as eight characters: Latin-1 instead.
+      {"JapaneseDoubleByte932", 932, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8),
+       u"\u0080\u00C0", u'\u0416'},
+#endif
+  };
+  return cases;
+}
+
+constexpr std::array<std::uint8_t, 8> AnnBytes{0x41, 0x6E, 0x6E, 0x00, 0x78, 0xE9, 0xFF, 0x00};
+
+// The row for the code page names go through here, or Latin-1's when the table has none.
+const CodePageCase& caseInForce() {
+  for (const CodePageCase& c : codePageCases())
+    if (c.codePage == nameCodePage()) return c;
+  return codePageCases().front();
+}
+
 TEST(PartyBlockCodec, NameBytesBecomeEightCharactersNulIncluded) {
   PartyBlockBytes block{};
-  const std::array<std::uint8_t, 8> ann{0x41, 0x6E, 0x6E, 0x00, 0x78, 0xE9, 0xFF, 0x00};
-  std::ranges::copy(ann, block.begin() + RecordSize);  // character 2
+  std::ranges::copy(AnnBytes, block.begin() + RecordSize);  // character 2
   const PartyBlock party = decodePartyBlock(block);
-  EXPECT_EQ(party[2].Name, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8));
+  EXPECT_EQ(party[2].Name, caseInForce().ann) << "code page " << nameCodePage();
   EXPECT_EQ(party[1].Name, std::u16string(8, u'\0'));
 }
 
-// Without an ANSI code page the names are Latin-1.
-TEST(NameCodec, ANameHoldsWhatTheCodePageWritesAsOneByteAndNoControlCharacter) {
+class NameCodec : public ::testing::TestWithParam<CodePageCase> {};
+
+TEST_P(NameCodec, EachByteIsOneCharacterBothWays) {
+  const CodePageCase& c = GetParam();
+  const std::array<std::uint8_t, 8> high{'A', 0x80, 0xC0, 'B', 0, 0, 0, 0};
+  EXPECT_EQ(decodeName(AnnBytes, c.codePage), c.ann);
+  EXPECT_EQ(encodeName(c.ann, c.codePage), AnnBytes);
+  std::u16string highText(u"A");
+  highText.append(c.high).append(u"B").append(4, u'\0');
+  EXPECT_EQ(decodeName(high, c.codePage), highText);
+  EXPECT_EQ(encodeName(highText, c.codePage), high);
+}
+
+// A, the character the page cannot hold, the page's two high characters, CDEF.
+std::u16string nameWithOneCharacterOutside(const CodePageCase& c) {
+  std::u16string name(u"A");
+  name.append(1, c.outside).append(c.high).append(u"CDEF");
+  return name;
+}
+
+TEST_P(NameCodec, CharacterOutsideTheCodePageIsWrittenAsQuestionMark) {
+  const CodePageCase& c = GetParam();
+  EXPECT_EQ(encodeName(nameWithOneCharacterOutside(c), c.codePage),
+            (std::array<std::uint8_t, 8>{'A', '?', 0x80, 0xC0, 'C', 'D', 'E', 'F'}));
+}
+
+INSTANTIATE_TEST_SUITE_P(CodePages, NameCodec, ::testing::ValuesIn(codePageCases()),
+                         [](const auto& test) { return std::string(test.param.page); });
+
+TEST(NameCodecInForce, NamesGoThroughTheSingleByteAnsiCodePageOrLatin1) {
+#ifdef _WIN32
+  CPINFO info{};
+  const bool singleByte = GetCPInfo(GetACP(), &info) && info.MaxCharSize == 1;
+  EXPECT_EQ(nameCodePage(), singleByte ? GetACP() : Latin1CodePage) << "ANSI page " << GetACP();
+#else
+  EXPECT_EQ(nameCodePage(), Latin1CodePage);
+#endif
+  const std::u16string name = nameWithOneCharacterOutside(caseInForce());
+  EXPECT_EQ(encodeName(name), encodeName(name, nameCodePage()));
+  EXPECT_EQ(decodeName(AnnBytes), decodeName(AnnBytes, nameCodePage()));
+}
+
+TEST(NameCanHold, WhatTheCodePageWritesAsOneByteAndNoControlCharacter) {
   const std::pair<char16_t, bool> cases[] = {
       {u'A', true},       {u' ', true},       {u'?', true},       {u'~', true},
       {u'\u00E9', true},  {u'\u00FF', true},  {u'\u00A0', true},  {u'\0', false},
       {u'\n', false},     {u'\t', false},     {u'\x7F', false},   {u'\u0085', false},
       {u'\u03A9', false}, {u'\u200F', false}, {u'\uFEFF', false}, {char16_t(0xD83D), false}};
-  for (const auto& [c, held] : cases) EXPECT_EQ(nameCanHold(c), held) << int(c);
-}
-
-TEST(NameCodec, CharacterOutsideTheCodePageIsWrittenAsQuestionMark) {
-  EXPECT_EQ(encodeName(u"A\u0416\u00E9BCDEF"),
-            (std::array<std::uint8_t, 8>{'A', '?', 0xE9, 'B', 'C', 'D', 'E', 'F'}));
+  for (const auto& [c, held] : cases) EXPECT_EQ(nameCanHold(c, Latin1CodePage), held) << int(c);
 }
 
 // Each member, given a value that stands out, must land at its own file offset and nowhere else.

@@ -1,9 +1,15 @@
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+#else
 #include <fcntl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <chrono>
@@ -11,6 +17,8 @@
 #include <functional>
 #include <future>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +163,24 @@ TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
   EXPECT_EQ(state.Current, 7);
 }
 
+// The path reaches the system as it stands, not through a narrow code page.
+TEST_F(StateFileTest, FileNamesOutsideAsciiLoadAndSave) {
+  for (const std::filesystem::path name : {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0",
+                                           u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
+    const Bytes original = randomBytes(FullLength, 31);
+    const auto path = folder.file(name, original);
+    LoadState(state, path, host);
+    state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
+    SaveState(state, path, IfChangedOnDisk::Refuse, host);
+    const Bytes saved = readAll(folder.path() / name);
+    EXPECT_EQ(differingOffsets(original, saved), std::vector<std::size_t>{68'851}) << path;
+    std::vector<std::filesystem::path> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+      names.push_back(entry.path().filename());
+    EXPECT_NE(std::ranges::find(names, name), names.end()) << path;
+  }
+}
+
 TEST_F(StateFileTest, EmptyPathDoesNothingAndLeavesThePointerAlone) {
   const auto path = folder.file("a.gs0", randomBytes(FullLength, 1));
   LoadState(state, path, host);
@@ -175,6 +201,35 @@ TEST_F(StateFileTest, BusyPointerIsRestoredOnEveryPath) {
   EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host), StateFileError);
   EXPECT_EQ(host.shown, 4);
   EXPECT_EQ(host.restored, 4);
+}
+
+// The system's reason goes into a sentence of the editor's, so it comes as one clause of UTF-8.
+TEST(ReasonText, IsOneClauseOfUtf8WithoutClosingPeriodOrLineBreak) {
+  std::vector<std::error_code> codes{std::make_error_code(std::errc::no_such_file_or_directory),
+                                     std::make_error_code(std::errc::io_error),
+                                     StateFileErrc::ChangedOnDisk};
+#ifdef _WIN32
+  for (const DWORD error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
+                            ERROR_DISK_FULL})
+    codes.emplace_back(static_cast<int>(error), std::system_category());
+#endif
+  for (const std::error_code& code : codes) {
+    const std::string reason = reasonText(code);
+    ASSERT_FALSE(reason.empty()) << code;
+    EXPECT_EQ(reason.find_first_of("\r\n"), std::string::npos) << code << ": " << reason;
+    EXPECT_NE(reason.back(), '.') << code << ": " << reason;
+    EXPECT_NE(reason.back(), ' ') << code << ": " << reason;
+#ifdef _WIN32
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(),
+                                  static_cast<int>(reason.size()), nullptr, 0),
+              0)
+        << code << " is not UTF-8";
+#endif
+    const StateFileError error(FileAction::Load, "state.gs0", code);
+    EXPECT_EQ(error.reason(), reason);
+    EXPECT_NE(std::string(error.what()).find(": " + reason + "."), std::string::npos)
+        << error.what();
+  }
 }
 
 // ---- Refusals: what the user's file and the editor's state look like afterwards ----
@@ -227,7 +282,9 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
   const std::optional<StateFileError> error = call.get();
 
   ASSERT_TRUE(error.has_value()) << c.what << " was not refused";
-  EXPECT_EQ(error->code(), c.expected) << error->what();
+  // By condition: the system reports its own codes (a Windows error number), not errno values.
+  EXPECT_EQ(error->code().default_error_condition(), c.expected.default_error_condition())
+      << error->what();
   EXPECT_EQ(error->path(), path);
   EXPECT_NE(std::string(error->what()).find(path.filename().string()), std::string::npos);
   EXPECT_EQ(std::filesystem::exists(path), existed) << "a file was created";
@@ -241,11 +298,27 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
   EXPECT_EQ(host.shown, host.restored);
 }
 
+#ifdef _WIN32
+// A named pipe with its server end open, so opening the path would connect to it; the pipe
+// lives as long as the folder.
+std::filesystem::path makeFifo(TempFolder& folder) {
+  const std::filesystem::path path = L"\\\\.\\pipe\\varnok-" +
+                                     std::to_wstring(GetCurrentProcessId()) + L"-pipe.gs0";
+  HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
+                                   PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
+  EXPECT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
+  folder.holdUntilRemoved(std::shared_ptr<void>(server, [](void* h) { CloseHandle(h); }));
+  return path;
+}
+constexpr const char* FifoKind = "load of a named pipe";
+#else
 std::filesystem::path makeFifo(TempFolder& folder) {
   const auto path = folder.path() / "pipe.gs0";
   EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
   return path;
 }
+constexpr const char* FifoKind = "load of a FIFO";
+#endif
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Refused,
@@ -262,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(
                 FileAction::Save, false, std::make_error_code(std::errc::no_such_file_or_directory)},
         Refusal{"load of a folder", [](TempFolder& f, EditorState&) { return f.path(); },
                 FileAction::Load, false, StateFileErrc::NotRegularFile},
-        Refusal{"load of a FIFO", [](TempFolder& f, EditorState&) { return makeFifo(f); },
+        Refusal{FifoKind, [](TempFolder& f, EditorState&) { return makeFifo(f); },
                 FileAction::Load, false, StateFileErrc::NotRegularFile},
         Refusal{"load of an empty file",
                 [](TempFolder& f, EditorState&) { return f.file("e.gs0", {}); }, FileAction::Load,
@@ -672,6 +745,10 @@ TEST_F(StateFileTest, AFailedCloseOnLoadMeansTheSaveIsRefused) {
   EXPECT_EQ(readAll(path), bytes);
 }
 
+#ifndef _WIN32
+// Real devices that stop a write part way: a full tmpfs and a file-size limit, both Linux's. The
+// same tears through the file layer are in the table above, on every platform.
+
 // A small tmpfs of its own, mounted for one test and taken away after it.
 class SmallTmpfs {
  public:
@@ -801,6 +878,8 @@ TEST_F(StateFileTest, ABlockTornAtAFileSizeLimitIsPutBack) {
   const PartyBlockBytes block = encodePartyBlock(edited);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
 }
+
+#endif
 
 TEST_F(StateFileTest, ReadOnlyFileLoadsButCannotBeSaved) {
   FaultyFiles files;

@@ -3,7 +3,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -26,18 +28,22 @@ class TempFolder {
     std::filesystem::create_directories(m_path);
   }
   ~TempFolder() {
+    m_held.clear();
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
   }
   const std::filesystem::path& path() const { return m_path; }
-  std::filesystem::path file(const std::string& name, const Bytes& bytes) const {
+  std::filesystem::path file(const std::filesystem::path& name, const Bytes& bytes) const {
     const auto at = m_path / name;
     writeAll(at, bytes);
     return at;
   }
+  // Keeps something the test made beside the folder (a pipe, say) until the folder goes.
+  void holdUntilRemoved(std::shared_ptr<void> resource) { m_held.push_back(std::move(resource)); }
 
  private:
   std::filesystem::path m_path;
+  std::vector<std::shared_ptr<void>> m_held;
 };
 
 }  // namespace varnok::testing

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -18,6 +20,8 @@ class EditorCommandsTest : public QObject {
 
  private slots:
   void oneEditTravelsFromTheFileToTheFile();
+  void fileNamedOutsideAsciiLoadsAndSaves_data();
+  void fileNamedOutsideAsciiLoadsAndSaves();
   void showingEveryCharacterThenSavingLeavesTheFileAsItWas();
   void moneySwitchTogglesItsCaptionAndDecidesTheMoneyBytes();
   void saveBeforeAnyLoadDoesNothing();
@@ -98,6 +102,36 @@ void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
   QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
   QCOMPARE(saved[68'851], 99);
   QCOMPARE(editor.said.failures, QStringList());
+}
+
+void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("a Cyrillic file name") << QStringLiteral("\u041F\u0430\u0440\u0442\u0438\u044F.gs0");
+  QTest::newRow("a Japanese file name") << QStringLiteral("\u30D1\u30FC\u30C6\u30A3\u30FC.gs0");
+}
+
+// The name goes from the dialog to the core and into the message of a failure unchanged.
+void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves() {
+  QFETCH(QString, name);
+  StateFile file(38, StateLength, name);
+  QVERIFY(QFileInfo::exists(QDir(file.folder.path()).filePath(name)));
+  Editor editor;
+  editor.load(file.path);
+  QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(editor.window.OSdlg().FileName(), QDir(file.folder.path()).filePath(name));
+  editor.clickTab(3);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  level->setFocus();
+  level->selectAll();
+  QTest::keyClicks(level, QStringLiteral("77"));
+  editor.save();
+  QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{68'851});
+
+  std::filesystem::resize_file(file.path, 1'000);
+  editor.load(file.path);
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY2(editor.said.failures[0].contains(name), qPrintable(editor.said.failures[0]));
 }
 
 void EditorCommandsTest::showingEveryCharacterThenSavingLeavesTheFileAsItWas() {

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -94,8 +95,9 @@ struct Editor {
 
 // A state file of seeded random bytes in a folder of its own.
 struct StateFile {
-  explicit StateFile(std::uint32_t seed, std::size_t length = StateLength)
-      : path(std::filesystem::path(folder.path().toStdString()) / "state.gs0") {
+  explicit StateFile(std::uint32_t seed, std::size_t length = StateLength,
+                     const QString& name = QStringLiteral("state.gs0"))
+      : path(toPath(QDir(folder.path()).filePath(name))) {
     original = randomBytes(length, seed);
     writeAll(path, original);
   }

@@ -1,0 +1,73 @@
+# The editor as a Windows program: a GUI-subsystem .exe carrying its icon, version information
+# and manifest, and the zip that ships it with every DLL it loads.
+
+enable_language(RC)
+set_target_properties(varnok-editor PROPERTIES WIN32_EXECUTABLE ON)
+
+# The icon is drawn by the program's own icon code. Cross-building, that takes render_icons built
+# for the build machine (scripts/build-windows.sh builds one); otherwise the project's own.
+set(VARNOK_RENDER_ICONS "" CACHE FILEPATH "render_icons built for the build machine")
+set(icon ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.ico)
+if(VARNOK_RENDER_ICONS)
+  set(render_icons ${VARNOK_RENDER_ICONS})
+elseif(CMAKE_CROSSCOMPILING)
+  set(render_icons ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:render_icons>)
+else()
+  set(render_icons $<TARGET_FILE:render_icons>)
+endif()
+add_custom_command(OUTPUT ${icon}
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ${render_icons} --ico ${icon}
+  DEPENDS $<IF:$<BOOL:${VARNOK_RENDER_ICONS}>,${VARNOK_RENDER_ICONS},render_icons>
+  COMMENT "Drawing the editor's icon"
+  VERBATIM)
+# The program is made in another folder, which sees this folder's commands only through a target.
+add_custom_target(varnok_editor_icon DEPENDS ${icon})
+add_dependencies(varnok-editor varnok_editor_icon)
+
+set(VARNOK_ICON ${icon})
+set(VARNOK_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.rc.in
+               ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc @ONLY)
+target_sources(varnok-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc)
+set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc PROPERTIES
+  OBJECT_DEPENDS "${icon};${VARNOK_MANIFEST}")
+
+# --- The zip ---
+# The program, Qt's three DLLs with the windows platform and style plugins, the GCC runtime DLLs,
+# the README and the licence. Before zipping, every file's imports are checked against Windows'
+# own DLLs and the files of the zip, so the zip runs on a bare Windows.
+find_package(Qt6 REQUIRED COMPONENTS Widgets)
+set(zip_name varnok-editor-${PROJECT_VERSION}-windows-x64)
+set(runtime_dlls)
+foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
+    message(FATAL_ERROR "The compiler does not know where ${dll} is")
+  endif()
+  list(APPEND runtime_dlls ${found})
+endforeach()
+find_program(VARNOK_OBJDUMP NAMES ${VARNOK_MINGW_TRIPLET}-objdump x86_64-w64-mingw32-objdump
+             objdump REQUIRED)
+find_program(VARNOK_STRIP NAMES ${VARNOK_MINGW_TRIPLET}-strip x86_64-w64-mingw32-strip strip
+             REQUIRED)
+
+set(zip_list ${CMAKE_CURRENT_BINARY_DIR}/windows_zip_files.cmake)
+file(GENERATE OUTPUT ${zip_list} CONTENT "\
+set(PROGRAM_FILES \"$<TARGET_FILE:varnok-editor>;$<TARGET_FILE:Qt6::Core>;\
+$<TARGET_FILE:Qt6::Gui>;$<TARGET_FILE:Qt6::Widgets>;${runtime_dlls}\")
+set(PLATFORM_PLUGIN \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\")
+set(STYLE_PLUGIN \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
+")
+add_custom_target(windows_zip
+  COMMAND ${CMAKE_COMMAND}
+    -DFILE_LIST=${zip_list}
+    -DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md|${PROJECT_SOURCE_DIR}/LICENSE
+    -DOBJDUMP=${VARNOK_OBJDUMP}
+    -DSTRIP=${VARNOK_STRIP}
+    -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/zip/${zip_name}
+    -DZIP=${CMAKE_CURRENT_BINARY_DIR}/${zip_name}.zip
+    -P ${CMAKE_CURRENT_LIST_DIR}/make_windows_zip.cmake
+  DEPENDS varnok-editor
+  COMMENT "Packing ${zip_name}.zip"
+  VERBATIM)
