@@ -484,7 +484,9 @@ class FaultyFiles final : public FileSystem {
       const int number = ++m_owner.writes;
       if (m_owner.tearAtWrite && number == *m_owner.tearAtWrite) {
         const std::size_t part = std::min(m_owner.landed.value_or(data.size() / 2), data.size());
-        if (part > 0) EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
+        if (part > 0) {
+          EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
+        }
         return std::make_error_code(std::errc::no_space_on_device);
       }
       if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)

@@ -2,6 +2,7 @@
 #include <QSignalSpy>
 
 #include "editor_fixture.h"
+#include "savestate/name_codec.h"
 #include "savestate/party_block.h"
 
 using namespace varnok;
@@ -32,9 +33,12 @@ void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
   QTest::newRow("an invisible right-to-left mark is left out of the name")
       << "txtName" << QStringLiteral("Ann\u200F") << QStringLiteral("\u200FBo") << "AnnBo"
       << QByteArray("AnnBo\0\0\0", 8);
+  // Byte C9 is a capital letter in the single-byte code pages (É at 1252, Й at 1251) and in
+  // Latin-1, so it stands for a letter of whatever page the names go through.
+  const std::array<std::uint8_t, NameLength> emile{0xC9, 'm', 'i', 'l', 'e', 0, 0, 0};
+  const QString letters = QString::fromStdU16String(decodeName(emile)).left(5);
   QTest::newRow("letters of the code page stay in the name")
-      << "txtName" << QStringLiteral("\u00C9mile") << "" << QStringLiteral("\u00C9mile")
-      << QByteArray("\xC9mile\0\0\0", 8);
+      << "txtName" << letters << "" << letters << QByteArray("\xC9mile\0\0\0", 8);
   QTest::newRow("full-width digits are refused by a numeric box")
       << "txtLevel" << QStringLiteral("\uFF11\uFF12") << "" << "" << QByteArray("\x0B", 1);
   QTest::newRow("Arabic-Indic digits pasted into a numeric box are left out")

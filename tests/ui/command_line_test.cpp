@@ -16,8 +16,12 @@ const QString MissingArgument = QStringLiteral("<missing state>");
 
 enum class Loads { Nothing, GoodState, MissingState };
 
+// The program's name as the usage line gives it, and line ends as the test writes them: a Windows
+// program prints its own path with backslashes and ends its lines with CR LF.
 QString normalised(QString text, const QString& program) {
-  return text.replace(program, QStringLiteral("<program>"));
+  return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+      .replace(program, QStringLiteral("<program>"))
+      .replace(QDir::toNativeSeparators(program), QStringLiteral("<program>"));
 }
 
 // Notes, for each message, whether the window was already on the screen behind it.
@@ -123,7 +127,9 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
     QCOMPARE(normalised(QString::fromLocal8Bit(program.readAllStandardOutput()),
                         QStringLiteral(VARNOK_EDITOR_PROGRAM)),
              output);
-    QCOMPARE(QString::fromLocal8Bit(program.readAllStandardError()), errors);
+    QCOMPARE(normalised(QString::fromLocal8Bit(program.readAllStandardError()),
+                        QStringLiteral(VARNOK_EDITOR_PROGRAM)),
+             errors);
     return;
   }
 

@@ -1,7 +1,9 @@
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -60,6 +62,7 @@ std::unique_ptr<QTimer> answerNextBox(Shown& shown, QMessageBox::StandardButton 
   return timer;
 }
 
+#ifndef _WIN32
 // Names of the files opened in one folder while it lives.
 class OpenedFiles {
  public:
@@ -120,6 +123,7 @@ class FifoWatchdog {
   std::atomic<bool> m_fired{false};
   std::thread m_thread;
 };
+#endif
 
 }  // namespace
 
@@ -133,13 +137,16 @@ class MessagesTest : public QObject {
 
 void MessagesTest::namesAreShownAsTheCharactersTheyHold_data() {
   QTest::addColumn<QString>("relative");  // the state file's path in a fresh folder
-  QTest::newRow("a name with a bold tag keeps its tag") << "<b>bold.gs0";
-  QTest::newRow("a path with bold tags keeps its tags") << "<b>x</b>.gs0";
-  QTest::newRow("an image tag naming a FIFO beside the file opens nothing") << "<img src=p>.gs0";
   QTest::newRow("an escaped entity stays escaped") << "&lt;u&gt;.gs0";
   QTest::newRow("a folder named with an argument marker keeps it in the details")
       << "slot%1/state.gs0";
+#ifndef _WIN32
+  // Windows names cannot hold <, > or a line feed.
+  QTest::newRow("a name with a bold tag keeps its tag") << "<b>bold.gs0";
+  QTest::newRow("a path with bold tags keeps its tags") << "<b>x</b>.gs0";
+  QTest::newRow("an image tag naming a FIFO beside the file opens nothing") << "<img src=p>.gs0";
   QTest::newRow("a name with a line feed keeps it") << "two\nlines.gs0";
+#endif
 }
 
 void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
@@ -149,8 +156,10 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
   const QString dir = QFileInfo(full).path();
   const QString name = QFileInfo(full).fileName();
   QVERIFY(QDir().mkpath(dir));
+#ifndef _WIN32
   const QString fifo = dir + QStringLiteral("/p");
   QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+#endif
   // A label resolves an image's relative name against the working folder.
   const QString before = QDir::currentPath();
   QVERIFY(QDir::setCurrent(dir));
@@ -165,8 +174,10 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
   const QString pictures = QStringLiteral(VARNOK_RENDER_DIR "/message-") +
                            QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-');
 
+#ifndef _WIN32
   FifoWatchdog watchdog(fifo);
   OpenedFiles opened(dir);
+#endif
 
   // The failure message: a file too short to hold the party.
   std::filesystem::resize_file(path, 1'000);
@@ -191,7 +202,9 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
       answerNextBox(question, QMessageBox::Cancel, pictures + QStringLiteral("-question.png"));
   editor.action(QStringLiteral("mnuFileSave"))->trigger();
 
+#ifndef _WIN32
   QVERIFY2(!watchdog.fired(), "a message box blocked on the FIFO");
+#endif
   for (const Shown* shown : {&failure, &question}) {
     QVERIFY(shown->seen);
     QVERIFY2(shown->text.contains(name), qPrintable(shown->text));
@@ -200,7 +213,9 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
   }
   QVERIFY(question.informative.contains(QStringLiteral("changed by another program")));
   QVERIFY2(readAll(path) == changed, "the question was answered with Cancel");
+#ifndef _WIN32
   QCOMPARE(opened.names(), QSet<QString>{name});
+#endif
 }
 
 QTEST_MAIN(MessagesTest)
