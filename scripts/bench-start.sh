@@ -4,8 +4,7 @@
 # the peak memory of each at that moment from a run outside valgrind. Prints the ratios.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/setup.sh
-source scripts/bench-setup.sh
+source scripts/setup.sh bench
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target start_editor start_bare

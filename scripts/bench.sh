@@ -7,8 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The purpose is named: a bare source would hand setup.sh this script's own arguments.
-source scripts/setup.sh test
-source scripts/bench-setup.sh
+source scripts/setup.sh bench
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target varnok_bench

@@ -15,25 +15,7 @@ repo=$PWD
 only_deps=0
 [ "${1:-}" = --deps ] && only_deps=1
 
-source scripts/setup.sh
-
-# What the Windows build needs beyond that: the cross compiler, Wine to run the tests, dpkg-dev
-# to unpack Debian's source, the host Qt tools of the same version, the fonts the tests map
-# Arial and Courier New to, and the locale data for the Cyrillic run.
-windows_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 dpkg-dev googletest
-                  qt6-base-dev-tools fonts-liberation2 perl xz-utils locales)
-missing=()
-for p in "${windows_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo=()
-  [ "$(id -u)" -eq 0 ] || sudo=(sudo)
-  echo "Installing: ${missing[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}"
-fi
+source scripts/setup.sh windows
 
 toolchain=$repo/cmake/mingw-w64-x86_64.cmake
 triplet=x86_64-w64-mingw32

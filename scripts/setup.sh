@@ -5,6 +5,11 @@
 #   source scripts/setup.sh test      also build and run every test (test.sh)
 #   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
 #   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
+#   source scripts/setup.sh bench     also run the benchmarks (bench.sh, bench-start.sh)
+#   source scripts/setup.sh windows   also build the Windows program and run its tests under Wine
+#                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
+#                                     unpack Debian's Qt source, the host Qt tools of the same
+#                                     version, and the locale data for the Cyrillic run
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
@@ -18,7 +23,10 @@ case "$setup_purpose" in
   package) setup_packages+=(dpkg-dev file) ;;
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
                           lintian man-db) ;;
-  *) echo "usage: source scripts/setup.sh run|test|package|check" >&2; exit 2 ;;
+  bench) setup_packages+=(libbenchmark-dev valgrind) ;;
+  windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
+                            dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
+  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|windows" >&2; exit 2 ;;
 esac
 
 # Whether CMake finds a package, tried in a throwaway project.
@@ -62,6 +70,13 @@ setup_check_without_apt() {
       for tool in desktop-file-validate appstreamcli xmllint update-mime-database lintian man; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
+    bench)
+      setup_cmake_finds "benchmark REQUIRED" || missing+=("Google Benchmark")
+      command -v valgrind >/dev/null 2>&1 || missing+=("valgrind") ;;
+    windows)
+      # Debian's own Qt source is what the Windows build starts from.
+      echo "The Windows build needs Debian's apt-get and dpkg." >&2
+      exit 1 ;;
   esac
   if ((${#missing[@]})); then
     echo "This system has no apt-get, and these are missing; install them (or your system's" >&2
