@@ -2,6 +2,8 @@
 //   varnok_bench [Google Benchmark flags]   wall time of each pair, with the ratio as a counter
 //   varnok_bench --instructions             under callgrind --collect-atstart=no: one dump per
 //                                           figure, the instructions of 20 repetitions each
+//   varnok_bench --system-calls             under strace: one load and two saves of the demo
+//                                           copy, each between two marks (see markSystemCalls)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -344,6 +347,34 @@ void countInstructions() {
   std::printf("repetitions %d\n", Repetitions);
 }
 
+// A system call strace shows with its text, and that touches nothing: the figure's calls are the
+// ones between its "begin" and its "end".
+void markSystemCalls(const char* figure, const char* edge) {
+  const std::string mark = std::string("/varnok-bench-mark/") + figure + "/" + edge;
+  static_cast<void>(::access(mark.c_str(), F_OK));
+}
+
+class MoneySwitchOnHost final : public StateFileHost {
+ public:
+  bool moneySwitchOn() const override { return true; }
+};
+
+// Through the system's own file layer, flush included: these are the calls the editor makes.
+void countSystemCalls() {
+  const std::filesystem::path& path = stateCopy();  // made before the marks
+  EditorState state;
+  markSystemCalls("load_state", "begin");
+  LoadState(state, path);
+  markSystemCalls("load_state", "end");
+  markSystemCalls("save_state", "begin");
+  SaveState(state, path, IfChangedOnDisk::Refuse, quietHost(), systemFileSystem());
+  markSystemCalls("save_state", "end");
+  MoneySwitchOnHost money;
+  markSystemCalls("save_state_money", "begin");
+  SaveState(state, path, IfChangedOnDisk::Refuse, money, systemFileSystem());
+  markSystemCalls("save_state_money", "end");
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -351,6 +382,8 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
     countInstructions();
+  } else if (argc > 1 && std::strcmp(argv[1], "--system-calls") == 0) {
+    countSystemCalls();
   } else {
     for (const Figure& figure : figures())
       benchmark::RegisterBenchmark(figure.name, [&figure](benchmark::State& state) {

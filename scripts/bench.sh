@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds the release preset with the benchmarks and runs them: first the wall-time pairs of
 # Google Benchmark (each figure with its floor and their ratio), then the same figures in
-# instructions under callgrind, which do not depend on how busy the machine is.
+# instructions under callgrind, which do not depend on how busy the machine is, and the system
+# calls of a load and of a save under strace.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
-#   scripts/bench.sh --instructions      only the instruction counts
+#   scripts/bench.sh --instructions      only the instruction and system-call counts
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The purpose is named: a bare source would hand setup.sh this script's own arguments.
@@ -38,3 +39,22 @@ done | awk -v reps="$repetitions" '
         printf "%-24s %14.0f %14s %7s\n", name, count[name], "-", "-"
     }
   }'
+
+# The system calls of one load and of one save each way of the money switch, through the real
+# file layer: every call of the editor's thread between a figure's two marks.
+strace -f -o "$out/strace" "$bench" --system-calls >/dev/null 2>&1
+awk '
+  match($0, /\/varnok-bench-mark\/[a-z_]+\/(begin|end)/) {
+    split(substr($0, RSTART, RLENGTH), part, "/")
+    if (part[4] == "begin") { figure = part[3]; pid = $1; calls[figure] = 0; order[n++] = figure }
+    else figure = ""
+    next
+  }
+  figure != "" && $1 == pid && $2 !~ /^(\+\+\+|---)/ {
+    calls[figure]++
+    name = $2; sub(/\(.*/, "", name); list[figure] = list[figure] " " name
+  }
+  END {
+    printf "\n%-24s %14s  %s\n", "system calls", "count", "calls"
+    for (i = 0; i < n; i++) printf "%-24s %14d %s\n", order[i], calls[order[i]], list[order[i]]
+  }' "$out/strace"

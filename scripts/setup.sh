@@ -23,7 +23,7 @@ case "$setup_purpose" in
   package) setup_packages+=(dpkg-dev file) ;;
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
                           lintian man-db) ;;
-  bench) setup_packages+=(libbenchmark-dev valgrind) ;;
+  bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
                             dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
   *) echo "usage: source scripts/setup.sh run|test|package|check|bench|windows" >&2; exit 2 ;;
@@ -72,7 +72,9 @@ setup_check_without_apt() {
       done ;;
     bench)
       setup_cmake_finds "benchmark REQUIRED" || missing+=("Google Benchmark")
-      command -v valgrind >/dev/null 2>&1 || missing+=("valgrind") ;;
+      for tool in valgrind strace; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;
     windows)
       # Debian's own Qt source is what the Windows build starts from.
       echo "The Windows build needs Debian's apt-get and dpkg." >&2
