@@ -15,13 +15,13 @@ namespace {
 constexpr QSize ClientSize{418, 428};
 constexpr QSize PageSize{369, 321};
 
+}  // namespace
+
 QStringList entries(int count) {
   QStringList list;
   for (int i = 0; i < count; ++i) list << QStringLiteral("%1-Entry %1").arg(i);
   return list;
 }
-
-}  // namespace
 
 BareMainWindow::BareMainWindow() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));

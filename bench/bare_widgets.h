@@ -3,6 +3,7 @@
 #include <array>
 
 #include <QMainWindow>
+#include <QStringList>
 #include <QWidget>
 
 class QComboBox;
@@ -10,6 +11,9 @@ class QLineEdit;
 class QRadioButton;
 
 namespace varnok::bench {
+
+// List entries of the width the editor's lists show ("12-Entry 12").
+QStringList entries(int count);
 
 // A main window with the editor's menu bar, its client area and nothing else.
 class BareMainWindow : public QMainWindow {

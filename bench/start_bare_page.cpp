@@ -21,11 +21,7 @@
 
 namespace {
 
-QStringList entries(int count) {
-  QStringList list;
-  for (int i = 0; i < count; ++i) list << QStringLiteral("%1-Entry %1").arg(i);
-  return list;
-}
+using varnok::bench::entries;
 
 void addPage(QWidget* page) {
   for (int i = 0; i < 19; ++i) {
