@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "state_format.h"
+
 namespace varnok {
 
 namespace {
@@ -134,23 +136,30 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   if (path.empty()) return;
   const BusyPointer busy(host);
 
+  const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
+
+  // One read from the first byte through the block: the header says whether this is a state of
+  // the layout the block's offset belongs to, and a file of another layout leaves the editor
+  // as it was.
+  std::vector<std::uint8_t> head(PartyBlockEnd);
+  std::size_t got = 0;
+  const std::error_code readError = file->readAt(0, head, got);
+  if (!readError)
+    if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+      fail(FileAction::Load, path, StateFileErrc::NotGenecystState, std::move(*refusal));
+
   // Whatever happens from here on, the party in memory no longer matches a file a save could
   // go to until this load succeeds.
   state.LastRead.reset();
-  const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
 
   // The party is cleared and then holds whatever the read filled, even when the read fails.
   PartyBlockBytes block{};
-  std::size_t got = 0;
-  const std::error_code readError = file->readAt(PartyBlockOffset, block, got);
+  std::copy_n(head.begin() + PartyBlockOffset, block.size(), block.begin());
   state.Party = decodePartyBlock(block);
   if (readError) fail(FileAction::Load, path, readError);
-  if (got < block.size()) {
-    std::uint64_t length = PartyBlockOffset + got;
-    if (got == 0) file->size(length);  // only for the message; its own failure changes nothing
+  if (got < head.size())
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
-         tooShortReason(length, PartyBlockEnd, "the party"));
-  }
+         tooShortReason(got, PartyBlockEnd, "the party"));
   state.Loaded = 1;
 
   // A load reported as failed gives no file to save to, even when only the close failed.
@@ -172,28 +181,32 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   const std::unique_ptr<OpenFile> file =
       openFile(FileAction::Save, files, path, OpenMode::ReadWrite);
 
-  // Nothing is written to a file that ends before the bytes it would receive: writing there would
-  // lengthen the file and leave a gap of zeros that the emulator never wrote.
   const bool writeMoney = host.moneySwitchOn();
   std::uint64_t length = 0;
   if (const std::error_code code = file->size(length)) fail(FileAction::Save, path, code);
   const std::uint64_t needed = writeMoney ? MoneyEnd : PartyBlockEnd;
+
+  // What the file holds now, read from its first byte before any byte is written: the header,
+  // in case another emulator's state took the file's place; the block, to see whether another
+  // program changed it; and with the money bytes everything a failed write must put back.
+  SpanBytes onDisk{};
+  const std::size_t spanLength = writeMoney ? SaveSpan : PartyBlockSize;
+  std::vector<std::uint8_t> head(PartyBlockOffset + spanLength);
+  std::size_t got = 0;
+  if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Save, path, code);
+  if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+    fail(FileAction::Save, path, StateFileErrc::NotGenecystState, std::move(*refusal));
+
+  // Nothing is written to a file that ends before the bytes it would receive: writing there would
+  // lengthen the file and leave a gap of zeros that the emulator never wrote.
   if (length < needed)
     fail(FileAction::Save, path, StateFileErrc::FileTooShort,
          tooShortReason(length, needed,
                         writeMoney ? "the party with the money switch on" : "the party"));
-
-  // What the file holds now, read before any byte is written: the block, to see whether another
-  // program changed it, and with the money bytes everything a failed write must put back.
-  SpanBytes onDisk{};
-  const std::size_t spanLength = writeMoney ? SaveSpan : PartyBlockSize;
-  std::size_t got = 0;
-  if (const std::error_code code =
-          file->readAt(PartyBlockOffset, std::span(onDisk).first(spanLength), got))
-    fail(FileAction::Save, path, code);
-  if (got < spanLength)
+  if (got < head.size())
     fail(FileAction::Save, path, StateFileErrc::FileTooShort,
-         tooShortReason(PartyBlockOffset + got, needed, "the party"));
+         tooShortReason(got, needed, "the party"));
+  std::copy(head.begin() + PartyBlockOffset, head.end(), onDisk.begin());
 
   // The emulator may have saved its state again since the party was read; writing now would
   // put back characters the player has since changed in the game. A byte this editor was
