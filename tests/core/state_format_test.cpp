@@ -152,5 +152,19 @@ TEST(GenecystLayout, EveryHeaderThatBeginsWithTheSignatureLoads) {
   }
 }
 
+// The demo is what a newcomer tries first: it must look like the states players bring.
+TEST(GenecystLayout, TheDemoStateIsAGenecystStateTheEditorLoads) {
+  const Bytes demo = readAll(VARNOK_DEMO_STATE);
+  ASSERT_EQ(demo.size(), GenecystStateLength);
+  EXPECT_EQ(formatRefusal(demo), std::nullopt);
+  EXPECT_EQ(Bytes(demo.begin() + GenecystMarkerOffset, demo.begin() + GenecystMarkerOffset + 2),
+            Bytes(GenecystMarker.begin(), GenecystMarker.end()));
+  EXPECT_EQ(demo[StateVersionOffset], GenecystVersion);
+  EXPECT_EQ(demo[StateSystemOffset], GenesisSystem);
+  EditorState state;
+  LoadState(state, VARNOK_DEMO_STATE);
+  EXPECT_EQ(state.Loaded, 1);
+}
+
 }  // namespace
 }  // namespace varnok
