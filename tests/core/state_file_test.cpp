@@ -433,6 +433,7 @@ class FaultyFiles final : public FileSystem {
   std::optional<int> tearAtWrite;
   std::optional<std::size_t> landed;
   bool putBackFails = false;
+  std::error_code tearCode = std::make_error_code(std::errc::no_space_on_device);
   int writes = 0;
   bool closeFails = false;
 
@@ -479,7 +480,7 @@ class FaultyFiles final : public FileSystem {
         if (part > 0) {
           EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
         }
-        return std::make_error_code(std::errc::no_space_on_device);
+        return m_owner.tearCode;
       }
       if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)
         return io();
@@ -716,6 +717,37 @@ TEST_F(StateFileTest, OnlyBytesNeitherReadNorBeingWrittenCountAsAChangeOnDisk) {
   SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
   const PartyBlockBytes block = encodePartyBlock(state.Party);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
+}
+
+// A save's reason holds the system's words as UTF-8 at any code page: on Windows at 1251 the C++
+// library's own message for a system error would come in the ANSI code page.
+TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
+  FaultyFiles files;
+#ifdef _WIN32
+  files.tearCode = std::error_code(ERROR_DISK_FULL, std::system_category());
+#endif
+  const auto path = folder.file("state.gs0", randomBytes(FullLength, 43));
+  LoadState(state, path, host, files);
+  state.Party[1].Level ^= 0xFF;
+  state.Party[30].Level ^= 0xFF;
+  files.tearAtWrite = 1;
+  files.putBackFails = true;
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "a torn save was reported as done";
+  } catch (const StateFileError& error) {
+    const std::string& reason = error.reason();
+    EXPECT_EQ(reason.rfind(reasonText(files.tearCode), 0), 0u) << reason;
+    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))),
+              std::string::npos)
+        << reason;
+#ifdef _WIN32
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(),
+                                  static_cast<int>(reason.size()), nullptr, 0),
+              0)
+        << reason << " is not UTF-8";
+#endif
+  }
 }
 
 // Opening a file for reading cannot make its close matter, but a close that fails is reported,
