@@ -211,8 +211,12 @@ class Sequence {
     const bool whole = error == std::nullopt || contains(said, "closing the file failed");
     if (whole) {
       EXPECT_TRUE(blockWanted) << context;
-      if (step.money) EXPECT_EQ(money(), MaxMoneyBytes) << context;
-      if (!step.money && !wasPending) EXPECT_EQ(money(), moneyOf(before)) << context;
+      if (step.money) {
+        EXPECT_EQ(money(), MaxMoneyBytes) << context;
+      }
+      if (!step.money && !wasPending) {
+        EXPECT_EQ(money(), moneyOf(before)) << context;
+      }
       EXPECT_TRUE(m_wholeMoney.contains(money())) << context << ": the money is a mix";
     } else if (contains(said, "the party was written") || contains(said, "the party was saved")) {
       EXPECT_TRUE(blockWanted) << context;
@@ -223,13 +227,16 @@ class Sequence {
     }
     // A block that is neither the old one nor the new one, or money that is no whole value, is
     // named in the message.
-    if (!blockWanted && !blockAsBefore)
+    if (!blockWanted && !blockAsBefore) {
       EXPECT_TRUE(contains(said, "partly written")) << context;
-    if (blockAsBefore && !blockWanted && !contains(said, "earlier save"))
+    }
+    if (blockAsBefore && !blockWanted && !contains(said, "earlier save")) {
       EXPECT_FALSE(contains(said, "a party partly written")) << context;
+    }
     if (files.bytes.size() >= MoneyEnd && money() != moneyOf(before) &&
-        !m_wholeMoney.contains(money()))
+        !m_wholeMoney.contains(money())) {
       EXPECT_TRUE(contains(said, "money bytes are partly written")) << context;
+    }
 
     if (whole) {
       m_moneyPending = false;
