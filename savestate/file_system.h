@@ -16,6 +16,7 @@ enum class StateFileErrc {
   NotReadFromThisFile,
   ChangedOnDisk,
   NothingWritten,
+  WrittenDuringSave,
   NotGenecystState,
 };
 const std::error_category& stateFileCategory();

@@ -240,13 +240,16 @@ void frmEditor::LoadFile(const QString& fileName) {
 }
 
 void frmEditor::loadChosenFile() {
-  // A failed load still enables the page and shows what the party then holds, as the command
-  // always has; the message comes after, so the page behind it is already up to date.
+  // A failed load changes nothing of the party, and Save still goes to the file last read; the
+  // page is enabled and shown either way, as the command always has, before the message comes.
   std::optional<FailureText> failure;
   try {
-    LoadState(m_state, toPath(m_dialog->FileName()), m_host);
+    LoadState(m_state, toPath(m_dialog->FileName()), m_host, *m_files);
   } catch (const StateFileError& error) {
     failure = describe(error);
+    if (m_state.LastRead)
+      failure->reason +=
+          QStringLiteral(" Save still writes to %1.").arg(fromPath(m_state.LastRead->path));
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
@@ -268,7 +271,7 @@ void frmEditor::followChangedFile() {
   const std::filesystem::path path = m_state.LastRead->path;
   std::optional<FailureText> failure;
   try {
-    LoadState(m_state, path, m_host);
+    LoadState(m_state, path, m_host, *m_files);
   } catch (const StateFileError& error) {
     failure = describe(error);
   }
@@ -277,14 +280,18 @@ void frmEditor::followChangedFile() {
 }
 
 void frmEditor::mnuFileSaveClick() {
-  const QString fileName = m_dialog->FileName();
-  if (fileName.isEmpty()) return;  // nothing was ever chosen: there is no file to save to
-  // After a refused load the page still shows the party of the file read before it.
-  const std::filesystem::path path = m_state.LastRead ? m_state.LastRead->path : toPath(fileName);
+  // Save goes into the file the party was last read from, whatever the dialog chose since.
+  std::filesystem::path path;
+  if (m_state.LastRead)
+    path = m_state.LastRead->path;
+  else if (!m_dialog->FileName().isEmpty())
+    path = toPath(m_dialog->FileName());
+  else
+    return;  // nothing was ever chosen: there is no file to save to
   // What a save leaves in the file is the editor's own, and a change it refused was shown.
   const auto seen = qScopeGuard([this] { m_watcher->takeAsSeen(); });
   try {
-    SaveState(m_state, path, IfChangedOnDisk::Refuse, m_host);
+    saveInto(path, IfChangedOnDisk::Refuse);
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
@@ -296,10 +303,22 @@ void frmEditor::mnuFileSaveClick() {
         "the file as it is?");
     if (!m_messages->confirmOverwrite(text)) return;
     try {
-      SaveState(m_state, path, IfChangedOnDisk::Overwrite, m_host);
+      saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
+  }
+}
+
+void frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged) {
+  try {
+    SaveState(m_state, path, ifChanged, m_host, *m_files);
+  } catch (const StateFileError& error) {
+    // Another program wrote while the party was saved: the party in memory is now what the file
+    // holds, and the page must not go on showing values that neither holds.
+    if (error.code() == StateFileErrc::WrittenDuringSave)
+      m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+    throw;
   }
 }
 

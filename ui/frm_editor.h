@@ -6,6 +6,7 @@
 
 #include "qt_state_file_host.h"
 #include "savestate/editor_state.h"
+#include "savestate/state_file.h"
 #include "user_messages.h"
 
 class QAction;
@@ -30,6 +31,8 @@ class frmEditor : public QMainWindow {
 
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
+  // Tests put a file layer with faults in; the window keeps only a reference.
+  void setFileSystem(FileSystem& files) { m_files = &files; }
 
   // The Load command with fileName taken as chosen in the dialog: a state named on the command
   // line or dropped on the window is loaded here.
@@ -48,6 +51,7 @@ class frmEditor : public QMainWindow {
   void catchDroppedFiles();
   void loadChosenFile();
   void followChangedFile();
+  void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
@@ -58,6 +62,7 @@ class frmEditor : public QMainWindow {
 
   EditorState& m_state;
   QtStateFileHost m_host;
+  FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
