@@ -35,13 +35,6 @@ bool beginsWith(std::span<const std::uint8_t> bytes, std::string_view signature)
                     [](char s, std::uint8_t b) { return static_cast<std::uint8_t>(s) == b; });
 }
 
-constexpr bool probeCoversEverySignature() {
-  for (const OtherFormat& format : OtherFormats)
-    if (format.signature.size() > FormatProbeLength) return false;
-  return GenecystSignature.size() <= FormatProbeLength;
-}
-static_assert(probeCoversEverySignature());
-
 }  // namespace
 
 void writeGenecystHeader(std::span<std::uint8_t> state) {

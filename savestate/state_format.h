@@ -45,9 +45,7 @@ void writeGenecystHeader(std::span<std::uint8_t> state);
 
 // Why a file that begins with firstBytes is no Genecyst-layout state, as a clause naming what it
 // looks like ("it is a zip archive, ..."); nothing for a file that begins with the signature.
-// Any number of first bytes may be given, none included; the longest signature told apart is
-// FormatProbeLength bytes.
-inline constexpr std::size_t FormatProbeLength = 10;
+// Any number of first bytes may be given, none included.
 std::optional<std::string> formatRefusal(std::span<const std::uint8_t> firstBytes);
 
 }  // namespace varnok

@@ -274,6 +274,8 @@ void frmEditor::followChangedFile() {
     LoadState(m_state, path, m_host, *m_files);
   } catch (const StateFileError& error) {
     failure = describe(error);
+    failure->reason += QStringLiteral(
+        " The file changed on disk; the editor goes on showing the party it read before.");
   }
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
   if (failure) m_messages->showFailure(*failure);

@@ -251,6 +251,8 @@ void FileOnDiskTest::aReloadThatFailsKeepsThePageAndSaysSoOnce() {
   QTRY_COMPARE(f.editor.said.failures.size(), 1);
   QVERIFY2(f.editor.said.failures[0].contains(QStringLiteral("It is a zip archive")),
            qPrintable(f.editor.said.failures[0]));
+  QVERIFY2(f.editor.said.failures[0].contains(QStringLiteral("the party it read before")),
+           qPrintable(f.editor.said.failures[0]));
   QTest::qWait(Quiet);
   QCOMPARE(f.editor.said.failures.size(), 1);
   QCOMPARE(f.editor.state.Party, before);
