@@ -33,6 +33,8 @@ class StateFileCategory final : public std::error_category {
         return "the system wrote none of the bytes and gave no reason";
       case StateFileErrc::WrittenDuringSave:
         return "another program wrote to the file while the party was saved";
+      case StateFileErrc::NotGenecystState:
+        return "it does not begin with the bytes of a Genecyst save state (GST)";
     }
     return "unknown error";
   }

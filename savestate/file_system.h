@@ -17,6 +17,7 @@ enum class StateFileErrc {
   ChangedOnDisk,
   NothingWritten,
   WrittenDuringSave,
+  NotGenecystState,
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);

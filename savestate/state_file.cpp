@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "state_format.h"
+
 namespace varnok {
 
 namespace {
@@ -163,18 +165,21 @@ class Save {
     if (const std::error_code code = file.size(length)) failWith(code);
     const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
     const std::uint64_t needed = m_moneySwitchOn ? MoneyEnd : PartyBlockEnd;
-    if (length < needed)
-      failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
     m_moneyInReach = length >= MoneyEnd;
     const std::size_t spanLength = wantsMoney() && m_moneyInReach ? SaveSpan : PartyBlockSize;
 
+    // The read starts at the first byte: another emulator's state may have taken the file's
+    // place since the load, and its length is no concern of a player who put it there.
+    std::vector<std::uint8_t> head(PartyBlockOffset + spanLength);
     std::size_t got = 0;
-    if (const std::error_code code =
-            file.readAt(PartyBlockOffset, std::span(m_before.bytes).first(spanLength), got))
-      failWith(code);
-    if (got < spanLength)
-      failWith(StateFileErrc::FileTooShort,
-               tooShortReason(PartyBlockOffset + got, PartyBlockOffset + spanLength, forWhat));
+    if (const std::error_code code = file.readAt(0, head, got)) failWith(code);
+    if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+      failWith(StateFileErrc::NotGenecystState, std::move(*refusal));
+    if (length < needed)
+      failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
+    if (got < head.size())
+      failWith(StateFileErrc::FileTooShort, tooShortReason(got, head.size(), forWhat));
+    std::copy(head.begin() + PartyBlockOffset, head.end(), m_before.bytes.begin());
   }
 
   // The emulator may have saved its state again since the party was read; writing now would put
@@ -374,17 +379,20 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   // Nothing of the state changes until the whole load has succeeded: a failed load keeps the
   // party, with its unsaved edits, and the file it came from, so Save still goes there.
   const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
-  PartyBlockBytes block{};
+  // One read from the first byte through the block: the header says whether the file is a state
+  // of the layout the block's offset belongs to. Of a file of another layout the player needs to
+  // hear what it is, not its length.
+  std::vector<std::uint8_t> head(PartyBlockEnd);
   std::size_t got = 0;
-  if (const std::error_code code = file->readAt(PartyBlockOffset, block, got))
-    fail(FileAction::Load, path, code);
-  if (got < block.size()) {
-    std::uint64_t length = PartyBlockOffset + got;
-    if (got == 0) file->size(length);  // only for the message; its own failure changes nothing
+  if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Load, path, code);
+  if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+    fail(FileAction::Load, path, StateFileErrc::NotGenecystState, std::move(*refusal));
+  if (got < head.size())
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
-         tooShortReason(length, PartyBlockEnd, "the party"));
-  }
+         tooShortReason(got, PartyBlockEnd, "the party"));
   if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
+  PartyBlockBytes block{};
+  std::copy_n(head.begin() + PartyBlockOffset, block.size(), block.begin());
 
   state.Party = decodePartyBlock(block);
   state.Loaded = 1;

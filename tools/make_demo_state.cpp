@@ -1,5 +1,6 @@
-// Writes samples/demo.gs0 from samples/demo_party.txt: a made-up party in a state file whose
-// other bytes are seeded random, so a newcomer can try the editor without the game.
+// Writes samples/demo.gs0 from samples/demo_party.txt: a made-up party in a file laid out as a
+// Genecyst state (its length, its header bytes) whose other bytes are seeded random, so a newcomer
+// can try the editor without the game.
 //   make_demo_state <description.txt> <out.gs0>
 
 #include <algorithm>
@@ -13,10 +14,10 @@
 
 #include "rules/value_rules.h"
 #include "savestate/party_block.h"
+#include "savestate/state_format.h"
 
 namespace {
 
-constexpr std::size_t DemoLength = 80'000;
 constexpr std::uint32_t DemoSeed = 1994;
 
 std::vector<std::string> splitColumns(const std::string& line) {
@@ -47,8 +48,9 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   std::mt19937 random(DemoSeed);
-  std::vector<std::uint8_t> state(DemoLength);
+  std::vector<std::uint8_t> state(varnok::GenecystStateLength);
   for (auto& byte : state) byte = static_cast<std::uint8_t>(random());
+  varnok::writeGenecystHeader(state);
 
   varnok::PartyBlockBytes block{};
   std::copy_n(state.begin() + varnok::PartyBlockOffset, block.size(), block.begin());

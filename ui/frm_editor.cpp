@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
 #include <QUrl>
@@ -20,7 +21,9 @@
 #include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
+#include "savestate/party_block.h"
 #include "savestate/state_file.h"
+#include "state_file_watcher.h"
 #include "tab_strip.h"
 #include "tab_strip_accessibility.h"
 #include "twips.h"
@@ -108,6 +111,9 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
 
   m_dialog = new OpenDialog(this);
   m_dialog->Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
+
+  m_watcher = new StateFileWatcher(this);
+  connect(m_watcher, &StateFileWatcher::changedOnDisk, this, [this] { followChangedFile(); });
 
   buildMenus();
   buildShortcuts();
@@ -247,6 +253,31 @@ void frmEditor::loadChosenFile() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+  if (!failure) m_watcher->follow(fromPath(m_state.LastRead->path));
+  if (failure) m_messages->showFailure(*failure);
+}
+
+// The emulator saved its state over the file, or the player put another state in its place.
+void frmEditor::followChangedFile() {
+  if (!m_state.LastRead) return;
+  // The page must not change under a message or the About window; the change waits for them.
+  if (QApplication::activeModalWidget() != nullptr) {
+    m_watcher->checkAgainLater();
+    return;
+  }
+  // Edits not saved yet stay on the page; Save asks before it writes over the file's new party.
+  if (encodePartyBlock(m_state.Party) != m_state.LastRead->bytes) return;
+  // A copy: the load replaces LastRead, which the path would otherwise point into.
+  const std::filesystem::path path = m_state.LastRead->path;
+  std::optional<FailureText> failure;
+  try {
+    LoadState(m_state, path, m_host, *m_files);
+  } catch (const StateFileError& error) {
+    failure = describe(error);
+    failure->reason += QStringLiteral(
+        " The file changed on disk; the editor goes on showing the party it read before.");
+  }
+  m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
   if (failure) m_messages->showFailure(*failure);
 }
 
@@ -259,6 +290,8 @@ void frmEditor::mnuFileSaveClick() {
     path = toPath(m_dialog->FileName());
   else
     return;  // nothing was ever chosen: there is no file to save to
+  // What a save leaves in the file is the editor's own, and a change it refused was shown.
+  const auto seen = qScopeGuard([this] { m_watcher->takeAsSeen(); });
   try {
     saveInto(path, IfChangedOnDisk::Refuse);
   } catch (const StateFileError& error) {

@@ -15,6 +15,7 @@ namespace varnok {
 
 class CharacterPage;
 class OpenDialog;
+class StateFileWatcher;
 class TabStrip;
 
 // The editor window: the menus with every command, the 30 character tabs and the page.
@@ -49,6 +50,7 @@ class frmEditor : public QMainWindow {
   void buildShortcuts();
   void catchDroppedFiles();
   void loadChosenFile();
+  void followChangedFile();
   void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
 
   void mnuFileLoadClick();
@@ -66,6 +68,7 @@ class frmEditor : public QMainWindow {
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;
   QAction* m_mnuMoney = nullptr;
+  StateFileWatcher* m_watcher = nullptr;
   bool m_placed = false;
 };
 

@@ -20,7 +20,7 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::randomBytes;
+using testing::stateBytes;
 
 constexpr std::size_t StateLength = 72'400;
 constexpr MoneyBytes ForeignMoney{0x00, 0x00, 0x12, 0x34};
@@ -347,7 +347,7 @@ std::vector<std::optional<PlannedFault>> everyFault() {
 // Two saves, each with any one fault or none, the money switch on or off for each, and another
 // program's change between them, then the clean save the window makes.
 TEST(SaveSequences, EverySequenceOfFaultsAndForeignChangesLeavesWhatTheMessagesSay) {
-  const Bytes original = randomBytes(StateLength, 41);
+  const Bytes original = stateBytes(StateLength, 41);
   const auto faults = everyFault();
   int sequences = 0;
   for (const auto& first : faults)
@@ -393,7 +393,7 @@ class NamedSequences : public ::testing::TestWithParam<NamedSequence> {};
 // read-back 6, close 7; with it on the money write is 5 and the rest move on by one.
 TEST_P(NamedSequences, SayWhatTheFileHolds) {
   const NamedSequence& c = GetParam();
-  Sequence run(randomBytes(StateLength, 42));
+  Sequence run(stateBytes(StateLength, 42));
   const PartyBlockBytes firstMeant = encodePartyBlock(run.state.Party);
   run.save(c.first, IfChangedOnDisk::Refuse, "first");
   run.foreign(c.change, firstMeant);

@@ -30,7 +30,7 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::randomBytes;
+using testing::stateBytes;
 using testing::readAll;
 using testing::TempFolder;
 using testing::writeAll;
@@ -68,7 +68,7 @@ class StateFileTest : public ::testing::Test {
 };
 
 TEST_F(StateFileTest, SaveWithoutEditsLeavesTheFileByteIdentical) {
-  const Bytes original = randomBytes(FullLength, 11);
+  const Bytes original = stateBytes(FullLength, 11);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host);
   EXPECT_EQ(state.Loaded, 1);
@@ -77,7 +77,7 @@ TEST_F(StateFileTest, SaveWithoutEditsLeavesTheFileByteIdentical) {
 }
 
 TEST_F(StateFileTest, MoneySwitchOnChangesExactlyTheFourMoneyBytes) {
-  const Bytes original = randomBytes(FullLength, 12);
+  const Bytes original = stateBytes(FullLength, 12);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host);
   host.money = true;
@@ -102,7 +102,7 @@ TEST_F(StateFileTest, MoneySwitchOnChangesExactlyTheFourMoneyBytes) {
 }
 
 TEST_F(StateFileTest, AnEditChangesOnlyTheBytesOfTheEditedMember) {
-  const Bytes original = randomBytes(FullLength, 13);
+  const Bytes original = stateBytes(FullLength, 13);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host);
   state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
@@ -123,7 +123,7 @@ TEST_F(StateFileTest, AnEditChangesOnlyTheBytesOfTheEditedMember) {
 TEST_F(StateFileTest, RandomEditsNeverTouchAByteOutsideTheTwoRegions) {
   for (std::uint32_t seed = 100; seed < 160; ++seed) {
     std::mt19937 random(seed);
-    const Bytes original = randomBytes(FullLength + random() % 4096, seed);
+    const Bytes original = stateBytes(FullLength + random() % 4096, seed);
     const auto path = folder.file("state.gs0", original);
     EditorState edited;
     LoadState(edited, path, host);
@@ -149,13 +149,13 @@ TEST_F(StateFileTest, RandomEditsNeverTouchAByteOutsideTheTwoRegions) {
 }
 
 TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
-  const auto first = folder.file("a.gs0", randomBytes(FullLength, 1));
-  const auto second = folder.file("b.gs0", randomBytes(FullLength, 2));
+  const auto first = folder.file("a.gs0", stateBytes(FullLength, 1));
+  const auto second = folder.file("b.gs0", stateBytes(FullLength, 2));
   LoadState(state, first, host);
   state.Current = 7;
   state.Party[7].Level = 1;
   LoadState(state, second, host);
-  Bytes secondBlock = randomBytes(FullLength, 2);
+  Bytes secondBlock = stateBytes(FullLength, 2);
   PartyBlockBytes block{};
   std::copy_n(secondBlock.begin() + PartyBlockOffset, PartyBlockSize, block.begin());
   EXPECT_EQ(state.Party, decodePartyBlock(block));
@@ -167,7 +167,7 @@ TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
 TEST_F(StateFileTest, FileNamesOutsideAsciiLoadAndSave) {
   for (const std::filesystem::path name : {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0",
                                            u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
-    const Bytes original = randomBytes(FullLength, 31);
+    const Bytes original = stateBytes(FullLength, 31);
     const auto path = folder.file(name, original);
     LoadState(state, path, host);
     state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
@@ -182,7 +182,7 @@ TEST_F(StateFileTest, FileNamesOutsideAsciiLoadAndSave) {
 }
 
 TEST_F(StateFileTest, EmptyPathDoesNothingAndLeavesThePointerAlone) {
-  const auto path = folder.file("a.gs0", randomBytes(FullLength, 1));
+  const auto path = folder.file("a.gs0", stateBytes(FullLength, 1));
   LoadState(state, path, host);
   const EditorState before = state;
   host = RecordingHost{};
@@ -194,7 +194,7 @@ TEST_F(StateFileTest, EmptyPathDoesNothingAndLeavesThePointerAlone) {
 }
 
 TEST_F(StateFileTest, BusyPointerIsRestoredOnEveryPath) {
-  const auto path = folder.file("a.gs0", randomBytes(FullLength, 1));
+  const auto path = folder.file("a.gs0", stateBytes(FullLength, 1));
   LoadState(state, path, host);
   SaveState(state, path, IfChangedOnDisk::Refuse, host);
   EXPECT_THROW(LoadState(state, folder.path() / "missing.gs0", host), StateFileError);
@@ -249,7 +249,7 @@ void PrintTo(const Refusal& refusal, std::ostream* out) { *out << refusal.what; 
 class Refused : public ::testing::TestWithParam<Refusal> {};
 
 std::filesystem::path loadedFile(TempFolder& folder, EditorState& state, std::size_t length) {
-  const auto path = folder.file("state.gs0", randomBytes(FullLength, 5));
+  const auto path = folder.file("state.gs0", stateBytes(FullLength, 5));
   LoadState(state, path);
   std::filesystem::resize_file(path, length);
   return path;
@@ -339,13 +339,15 @@ INSTANTIATE_TEST_SUITE_P(
                 FileAction::Load, false, StateFileErrc::NotRegularFile},
         Refusal{"load of an empty file",
                 [](TempFolder& f, EditorState&) { return f.file("e.gs0", {}); }, FileAction::Load,
-                false, StateFileErrc::FileTooShort},
-        Refusal{"load of a one-byte file",
-                [](TempFolder& f, EditorState&) { return f.file("o.gs0", {1}); }, FileAction::Load,
-                false, StateFileErrc::FileTooShort},
+                false, StateFileErrc::NotGenecystState},
+        Refusal{"load of a file that holds only a state's header",
+                [](TempFolder& f, EditorState&) {
+                  return f.file("h.gs0", stateBytes(GenecystHeaderEnd, 4));
+                },
+                FileAction::Load, false, StateFileErrc::FileTooShort},
         Refusal{"load of a file one byte short of the block",
                 [](TempFolder& f, EditorState&) {
-                  return f.file("s.gs0", randomBytes(PartyBlockEnd - 1, 3));
+                  return f.file("s.gs0", stateBytes(PartyBlockEnd - 1, 3));
                 },
                 FileAction::Load, false, StateFileErrc::FileTooShort},
         Refusal{"save into a file cut short since loading",
@@ -365,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(
                 FileAction::Save, false, StateFileErrc::ChangedOnDisk},
         Refusal{"save before any load",
                 [](TempFolder& f, EditorState&) {
-                  return f.file("state.gs0", randomBytes(FullLength, 1));
+                  return f.file("state.gs0", stateBytes(FullLength, 1));
                 },
                 FileAction::Save, false, StateFileErrc::NotReadFromThisFile}),
     [](const auto& test) {
@@ -383,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(StateFileTest, ShortFileLoadNamesTheLengthsAndChangesNothing) {
-  const Bytes bytes = randomBytes(PartyBlockEnd - 1, 3);
+  const Bytes bytes = stateBytes(PartyBlockEnd - 1, 3);
   const auto path = folder.file("s.gs0", bytes);
   state.Party[4].Level = 200;
   try {
@@ -399,7 +401,7 @@ TEST_F(StateFileTest, ShortFileLoadNamesTheLengthsAndChangesNothing) {
 }
 
 TEST_F(StateFileTest, ChangedOnDiskCanBeOverwrittenOnRequest) {
-  const auto path = folder.file("state.gs0", randomBytes(FullLength, 9));
+  const auto path = folder.file("state.gs0", stateBytes(FullLength, 9));
   LoadState(state, path, host);
   state.Party[2].Class = 12;
   Bytes changed = readAll(path);
@@ -508,9 +510,9 @@ class InjectedFault : public ::testing::TestWithParam<Step> {
 
 // A failed load of another file keeps the party, its edits and the file Save goes to.
 TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead) {
-  const Bytes first = randomBytes(FullLength, 21);
+  const Bytes first = stateBytes(FullLength, 21);
   const auto path = folder.file("first.gs0", first);
-  const auto other = folder.file("other.gs0", randomBytes(FullLength, 20));
+  const auto other = folder.file("other.gs0", stateBytes(FullLength, 20));
   LoadState(state, path, host, files);
   state.Party[3].Level = static_cast<std::uint8_t>(first[68'851] ^ 0x0F);
   const EditorState before = state;
@@ -530,7 +532,7 @@ TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead)
 }
 
 TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
-  const Bytes bytes = randomBytes(FullLength, 22);
+  const Bytes bytes = stateBytes(FullLength, 22);
   const auto path = folder.file("state.gs0", bytes);
   LoadState(state, path, host, files);
   state.Party[3].Level = static_cast<std::uint8_t>(bytes[68'851] ^ 0x0F);
@@ -591,7 +593,7 @@ TEST_P(TornSave, PutsTheOldBytesBackOrSaysThePartyIsPartlyWritten) {
   RecordingHost host;
   FaultyFiles files;
   EditorState state;
-  const Bytes original = randomBytes(FullLength, 24);
+  const Bytes original = stateBytes(FullLength, 24);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host, files);
   PartyBlockBytes asRead{};
@@ -685,7 +687,7 @@ INSTANTIATE_TEST_SUITE_P(
 // own; one byte that is neither is another program's change.
 TEST_F(StateFileTest, OnlyBytesNeitherReadNorBeingWrittenCountAsAChangeOnDisk) {
   FaultyFiles files;
-  const Bytes original = randomBytes(FullLength, 25);
+  const Bytes original = stateBytes(FullLength, 25);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host, files);
   state.Party[1].Level ^= 0xFF;
@@ -726,7 +728,7 @@ TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
 #ifdef _WIN32
   files.tearCode = std::error_code(ERROR_DISK_FULL, std::system_category());
 #endif
-  const auto path = folder.file("state.gs0", randomBytes(FullLength, 43));
+  const auto path = folder.file("state.gs0", stateBytes(FullLength, 43));
   LoadState(state, path, host, files);
   state.Party[1].Level ^= 0xFF;
   state.Party[30].Level ^= 0xFF;
@@ -754,7 +756,7 @@ TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
 // and then the load counts as failed for the save too.
 TEST_F(StateFileTest, AFailedCloseOnLoadMeansTheSaveIsRefused) {
   FaultyFiles files;
-  const Bytes bytes = randomBytes(FullLength, 26);
+  const Bytes bytes = stateBytes(FullLength, 26);
   const auto path = folder.file("state.gs0", bytes);
   files.closeFails = true;
   EXPECT_THROW(LoadState(state, path, host, files), StateFileError);
@@ -821,7 +823,7 @@ TEST_F(StateFileTest, ABlockTornOnAFullTmpfsIsPutBack) {
   constexpr std::size_t Page = 4096;
   const std::size_t secondPage = (PartyBlockOffset / Page + 1) * Page;
   ASSERT_LT(secondPage, PartyBlockEnd);
-  Bytes original = randomBytes(FullLength, 27);
+  Bytes original = stateBytes(FullLength, 27);
   std::fill(original.begin() + static_cast<std::ptrdiff_t>(secondPage), original.end(), 0);
   const auto path = folder.path() / "tmpfs" / "state.gs0";
   writeAll(path, Bytes(original.begin(), original.begin() + std::ptrdiff_t(secondPage)));
@@ -880,7 +882,7 @@ class FileSizeLimit {
 // The block's write stops at the limit, inside the block; the next write fails. The bytes that
 // landed below the limit go back.
 TEST_F(StateFileTest, ABlockTornAtAFileSizeLimitIsPutBack) {
-  const Bytes original = randomBytes(FullLength, 29);
+  const Bytes original = stateBytes(FullLength, 29);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host);
   state.Party[1].Level ^= 0xFF;   // below the limit
@@ -909,7 +911,7 @@ TEST_F(StateFileTest, ABlockTornAtAFileSizeLimitIsPutBack) {
 TEST_F(StateFileTest, ReadOnlyFileLoadsButCannotBeSaved) {
   FaultyFiles files;
   files.readOnly = true;
-  const Bytes bytes = randomBytes(FullLength, 23);
+  const Bytes bytes = stateBytes(FullLength, 23);
   const auto path = folder.file("state.gs0", bytes);
   LoadState(state, path, host, files);
   EXPECT_EQ(state.Loaded, 1);

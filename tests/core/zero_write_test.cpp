@@ -31,13 +31,13 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::randomBytes;
+using testing::stateBytes;
 using testing::readAll;
 using testing::TempFolder;
 
 TEST(ZeroByteWrite, IsAnErrorAndTheSaveEndsWithTheFileUnchanged) {
   TempFolder folder;
-  const Bytes bytes = randomBytes(72'400, 28);
+  const Bytes bytes = stateBytes(72'400, 28);
   const auto path = folder.file("state.gs0", bytes);
   EditorState state;
   LoadState(state, path);

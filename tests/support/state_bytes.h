@@ -7,6 +7,8 @@
 #include <random>
 #include <vector>
 
+#include "savestate/state_format.h"
+
 namespace varnok::testing {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -17,6 +19,14 @@ inline Bytes randomBytes(std::size_t length, std::uint32_t seed) {
   std::uniform_int_distribution<int> byte(0, 255);
   Bytes bytes(length);
   for (auto& b : bytes) b = static_cast<std::uint8_t>(byte(generator));
+  return bytes;
+}
+
+// A state file's bytes: seeded random, beginning as a Genecyst state does, so that the editor
+// takes it for one. length is at least GenecystHeaderEnd.
+inline Bytes stateBytes(std::size_t length, std::uint32_t seed) {
+  Bytes bytes = randomBytes(length, seed);
+  writeGenecystHeader(bytes);
   return bytes;
 }
 

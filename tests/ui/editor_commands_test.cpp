@@ -302,7 +302,7 @@ void EditorCommandsTest::failedLoadKeepsThePartyAndTheFileSaveWritesTo() {
   if (kind == QLatin1String("folder")) {
     wrong = folder;
   } else if (kind == QLatin1String("short")) {
-    writeAll(wrong, randomBytes(1'000, 3));
+    writeAll(wrong, stateBytes(1'000, 3));
 #ifndef _WIN32
   } else if (kind == QLatin1String("fifo")) {
     QCOMPARE(::mkfifo(wrong.c_str(), 0600), 0);

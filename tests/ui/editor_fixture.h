@@ -98,7 +98,7 @@ struct StateFile {
   explicit StateFile(std::uint32_t seed, std::size_t length = StateLength,
                      const QString& name = QStringLiteral("state.gs0"))
       : path(toPath(QDir(folder.path()).filePath(name))) {
-    original = randomBytes(length, seed);
+    original = stateBytes(length, seed);
     writeAll(path, original);
   }
   void setByte(std::size_t offset, std::uint8_t value) {

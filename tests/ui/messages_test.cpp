@@ -167,7 +167,7 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
       &before, [](const QString* path) { QDir::setCurrent(*path); });
 
   const std::filesystem::path path = toPath(full);
-  const Bytes state = randomBytes(StateLength, 60);
+  const Bytes state = stateBytes(StateLength, 60);
   writeAll(path, state);
   Editor editor;
   editor.window.setMessages(std::make_unique<MessageBoxes>(&editor.window));
