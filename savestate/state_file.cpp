@@ -341,7 +341,8 @@ class Save {
   }
 
   EditorState& m_state;
-  const std::filesystem::path& m_path;
+  // A copy: the caller's path may be LastRead's own, which a successful save replaces.
+  const std::filesystem::path m_path;
   const BlockOnDisk m_known;  // LastRead as it was when this save began
   const IfChangedOnDisk m_ifChanged;
   const bool m_moneySwitchOn;

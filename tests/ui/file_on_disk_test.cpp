@@ -29,6 +29,8 @@ namespace {
 constexpr int Settle = 50;  // ms
 // Long enough for any reload that was going to happen to have happened.
 constexpr int Quiet = Settle * 8;
+// How long a change may take to be seen on a loaded machine (Wine on two busy cores).
+constexpr int ChangeSeen = 20'000;
 
 Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
@@ -155,7 +157,7 @@ void FileOnDiskTest::anOutsideRewriteWithoutEditsReloadsThePage() {
   const std::uint8_t newLevel = static_cast<std::uint8_t>(f.file.original[fileOffset(3, 11)] + 7);
   const Bytes emulatorSave = f.rewritten(newLevel);
   writeAll(f.file.path, emulatorSave);
-  QTRY_COMPARE(f.level(), QString::number(newLevel));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QString::number(newLevel), ChangeSeen);
   QCOMPARE(f.editor.state.Party, partyOf(emulatorSave));
   QCOMPARE(f.editor.said.failures, QStringList());
 
@@ -205,7 +207,7 @@ void FileOnDiskTest::theEditorsOwnSaveCausesNoReload() {
 
   // And it still follows the emulator's next save.
   writeAll(f.file.path, f.rewritten(77));
-  QTRY_COMPARE(f.level(), QStringLiteral("77"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QStringLiteral("77"), ChangeSeen);
   QCOMPARE(changes.count(), 1);
 }
 
@@ -220,7 +222,7 @@ void FileOnDiskTest::aRewriteInTwoStepsGivesOneReloadOfTheWholeFile() {
     out.write(reinterpret_cast<const char*>(emulatorSave.data()),
               static_cast<std::streamsize>(emulatorSave.size()));
   }
-  QTRY_COMPARE(f.level(), QStringLiteral("55"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QStringLiteral("55"), ChangeSeen);
   QTest::qWait(Quiet);
   QCOMPARE(changes.count(), 1);
   QCOMPARE(f.editor.said.failures, QStringList());
@@ -232,12 +234,12 @@ void FileOnDiskTest::aFileRenamedOverTheStateIsFollowed() {
   const auto beside = f.file.path.parent_path() / "state.gs0.new";
   writeAll(beside, f.rewritten(66));
   std::filesystem::rename(beside, f.file.path);
-  QTRY_COMPARE(f.level(), QStringLiteral("66"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QStringLiteral("66"), ChangeSeen);
 
   // The file now in its place is the one followed.
   QTest::qWait(Quiet);
   writeAll(f.file.path, f.rewritten(67));
-  QTRY_COMPARE(f.level(), QStringLiteral("67"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QStringLiteral("67"), ChangeSeen);
   QCOMPARE(f.editor.said.failures, QStringList());
 }
 
@@ -248,7 +250,7 @@ void FileOnDiskTest::aReloadThatFailsKeepsThePageAndSaysSoOnce() {
   Bytes zip = f.file.original;
   std::copy_n("PK\x03\x04", 4, zip.begin());
   writeAll(f.file.path, zip);
-  QTRY_COMPARE(f.editor.said.failures.size(), 1);
+  QTRY_COMPARE_WITH_TIMEOUT(f.editor.said.failures.size(), 1, ChangeSeen);
   QVERIFY2(f.editor.said.failures[0].contains(QStringLiteral("It is a zip archive")),
            qPrintable(f.editor.said.failures[0]));
   QVERIFY2(f.editor.said.failures[0].contains(QStringLiteral("the party it read before")),
@@ -261,7 +263,7 @@ void FileOnDiskTest::aReloadThatFailsKeepsThePageAndSaysSoOnce() {
 
   // The emulator's next save is a state again, and the page follows it without a word.
   writeAll(f.file.path, f.rewritten(88));
-  QTRY_COMPARE(f.level(), QStringLiteral("88"));
+  QTRY_COMPARE_WITH_TIMEOUT(f.level(), QStringLiteral("88"), ChangeSeen);
   QCOMPARE(f.editor.said.failures.size(), 1);
 }
 
