@@ -14,6 +14,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "backup_folder.h"
 #include "character_page.h"
 #include "frm_about.h"
 #include "icons.h"
@@ -72,7 +73,8 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       m_state(state),
       m_host([this] { return MoneySwitch(); }),
-      m_messages(std::make_unique<MessageBoxes>(this)) {
+      m_messages(std::make_unique<MessageBoxes>(this)),
+      m_backups(backupFolder()) {
   // Before any control exists, so none is described to screen readers by Qt's defaults first.
   installTabStripAccessibility();
   installListAccessibility();
@@ -237,6 +239,7 @@ void frmEditor::loadChosenFile() {
   // A failed load still enables the page and shows what the party then holds, as the command
   // always has; the message comes after, so the page behind it is already up to date.
   std::optional<FailureText> failure;
+  m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
     LoadState(m_state, toPath(m_dialog->FileName()), m_host);
   } catch (const StateFileError& error) {
@@ -251,11 +254,14 @@ void frmEditor::mnuFileSaveClick() {
   const QString fileName = m_dialog->FileName();
   if (fileName.isEmpty()) return;  // nothing was ever chosen: there is no file to save to
   const std::filesystem::path path = toPath(fileName);
+  if (!backUpBeforeSave(path)) return;
   try {
     SaveState(m_state, path, IfChangedOnDisk::Refuse, m_host);
+    savedInto(path);
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
+      m_backups.forget(path);
       m_messages->showFailure(text);
       return;
     }
@@ -263,12 +269,29 @@ void frmEditor::mnuFileSaveClick() {
         " Overwrite the characters in the file with the ones in the editor, or cancel and keep "
         "the file as it is?");
     if (!m_messages->confirmOverwrite(text)) return;
+    // The emulator may have saved again while the question was open.
+    if (!backUpBeforeSave(path)) return;
     try {
       SaveState(m_state, path, IfChangedOnDisk::Overwrite, m_host);
+      savedInto(path);
     } catch (const StateFileError& retry) {
+      m_backups.forget(path);
       m_messages->showFailure(describe(retry));
     }
   }
+}
+
+bool frmEditor::backUpBeforeSave(const std::filesystem::path& path) {
+  try {
+    m_backups.beforeSave(path);
+    return true;
+  } catch (const BackupError& error) {
+    return m_messages->confirmSaveWithoutBackup(describe(error));
+  }
+}
+
+void frmEditor::savedInto(const std::filesystem::path& path) {
+  m_backups.saved(path, m_state.LastRead->bytes, MoneySwitch());
 }
 
 void frmEditor::mnuFileExitClick() { close(); }

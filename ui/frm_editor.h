@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "qt_state_file_host.h"
+#include "savestate/backups.h"
 #include "savestate/editor_state.h"
 #include "user_messages.h"
 
@@ -29,6 +30,7 @@ class frmEditor : public QMainWindow {
 
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
+  void setBackups(StateBackups backups) { m_backups = std::move(backups); }
 
   // The Load command with fileName taken as chosen in the dialog: a state named on the command
   // line or dropped on the window is loaded here.
@@ -49,6 +51,8 @@ class frmEditor : public QMainWindow {
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
+  bool backUpBeforeSave(const std::filesystem::path& path);
+  void savedInto(const std::filesystem::path& path);
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();
@@ -57,6 +61,7 @@ class frmEditor : public QMainWindow {
   EditorState& m_state;
   QtStateFileHost m_host;
   std::unique_ptr<UserMessages> m_messages;
+  StateBackups m_backups;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;

@@ -31,6 +31,7 @@ class WindowShownAtMessage final : public UserMessages {
       : m_window(window), m_shown(shown) {}
   void showFailure(const FailureText&) override { m_shown << m_window.isVisible(); }
   bool confirmOverwrite(const FailureText&) override { return false; }
+  bool confirmSaveWithoutBackup(const FailureText&) override { return false; }
 
  private:
   const QWidget& m_window;

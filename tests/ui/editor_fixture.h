@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include "support/state_bytes.h"
+#include "savestate/backups.h"
 #include "savestate/character_record.h"
 #include "ui/character_page.h"
 #include "ui/frm_editor.h"
@@ -31,12 +32,18 @@ class RecordingMessages final : public UserMessages {
     QStringList failures;
     QStringList questions;
     bool overwrite = false;
+    QStringList backupQuestions;
+    bool saveWithoutBackup = false;
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
   void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
   bool confirmOverwrite(const FailureText& question) override {
     m_said.questions << joined(question);
     return m_said.overwrite;
+  }
+  bool confirmSaveWithoutBackup(const FailureText& question) override {
+    m_said.backupQuestions << joined(question);
+    return m_said.saveWithoutBackup;
   }
 
  private:
@@ -53,6 +60,8 @@ inline constexpr std::size_t StateLength = 72'400;
 struct Editor {
   Editor() : window(state) {
     window.setMessages(std::make_unique<RecordingMessages>(said));
+    // Each window keeps its backups apart from the player's own and from every other test's.
+    window.setBackups(StateBackups(backupFolder()));
     window.OSdlg().setChooser([this](QWidget*, const QString&,
                                      const QString& start) -> std::optional<QString> {
       dialogStarts << start;
@@ -86,6 +95,9 @@ struct Editor {
     QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
   }
 
+  std::filesystem::path backupFolder() const { return toPath(data.path()) / "backups"; }
+
+  QTemporaryDir data;
   EditorState state;
   frmEditor window;
   RecordingMessages::Said said;
