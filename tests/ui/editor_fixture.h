@@ -58,10 +58,11 @@ inline constexpr std::size_t StateLength = 72'400;
 // One editor window over one EditorState, with its open dialog answered from a queue of paths
 // (an empty entry is a cancel) and its messages recorded.
 struct Editor {
-  Editor() : window(state) {
+  enum BackupsIn { TestFolder, DataFolderOfTheSystem };
+  explicit Editor(BackupsIn backups = TestFolder) : window(state) {
     window.setMessages(std::make_unique<RecordingMessages>(said));
     // Each window keeps its backups apart from the player's own and from every other test's.
-    window.setBackups(StateBackups(backupFolder()));
+    if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
     window.OSdlg().setChooser([this](QWidget*, const QString&,
                                      const QString& start) -> std::optional<QString> {
       dialogStarts << start;
