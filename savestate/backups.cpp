@@ -70,7 +70,9 @@ std::string stamp(const LocalTime& t) {
 }
 
 std::string backupFileName(const std::string& stem, int clash) {
-  return stem + (clash > 1 ? "-" + std::to_string(clash) : std::string()) + ".bak";
+  std::string name = stem;
+  if (clash > 1) name.append("-").append(std::to_string(clash));
+  return name.append(".bak");
 }
 
 // Days since 1970-01-01 of a date in the proleptic Gregorian calendar.

@@ -199,7 +199,9 @@ TEST_P(BackupFault, IsReportedWithItsReasonAndLeavesNoCopyAndTheStateAsItWas) {
     EXPECT_EQ(error.state(), path);
   }
   EXPECT_EQ(headOf(path), before);
-  if (fs::is_directory(folder)) EXPECT_EQ(entries(folder), std::vector<fs::path>{});
+  if (fs::is_directory(folder)) {
+    EXPECT_EQ(entries(folder), std::vector<fs::path>{});
+  }
 }
 
 std::error_code full() { return std::make_error_code(std::errc::no_space_on_device); }
@@ -258,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
                 return true;
               },
               BackupErrc::StateTooLarge, "67,108,865 bytes long, too large for a backup"}),
-    [](const ::testing::TestParamInfo<Fault>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<Fault>& param) { return param.param.name; });
 
 TEST_F(Backups, AFailedCopyIsMadeByTheNextSaveOnceTheFaultIsGone) {
   const fs::path path = temp.file("slot.gs0", randomBytes(StateBytes, 9));
