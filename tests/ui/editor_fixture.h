@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <QAction>
@@ -34,11 +35,13 @@ class RecordingMessages final : public UserMessages {
     bool overwrite = false;
     QStringList backupQuestions;
     bool saveWithoutBackup = false;
+    std::function<void()> whileAskedToOverwrite;  // what happens while the question is open
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
   void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
   bool confirmOverwrite(const FailureText& question) override {
     m_said.questions << joined(question);
+    if (m_said.whileAskedToOverwrite) m_said.whileAskedToOverwrite();
     return m_said.overwrite;
   }
   bool confirmSaveWithoutBackup(const FailureText& question) override {

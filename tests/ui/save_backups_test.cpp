@@ -50,6 +50,8 @@ class SaveBackupsTest : public QObject {
  private slots:
   void initTestCase();
   void saveCopiesTheStateOnceUntilItIsLoadedAgain();
+  void anOverwriteCopiesWhatTheEmulatorSavedFirst_data();
+  void anOverwriteCopiesWhatTheEmulatorSavedFirst();
   void aBackupThatCannotBeMadeIsAskedAbout_data();
   void aBackupThatCannotBeMadeIsAskedAbout();
   void theQuestionOffersToSaveWithoutBackupAndDefaultsToCancel();
@@ -88,6 +90,44 @@ void SaveBackupsTest::saveCopiesTheStateOnceUntilItIsLoadedAgain() {
   QVERIFY(readAll(backups[1]) == state.original);
   QCOMPARE(backupsOf(editor, other).size(), 0u);
   QCOMPARE(editor.said.backupQuestions, QStringList());
+}
+
+void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst_data() {
+  QTest::addColumn<bool>("savedAgainWhileAsked");
+  QTest::newRow("the emulator saves again while the question is open") << true;
+  QTest::newRow("nothing changes while the question is open") << false;
+}
+
+void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst() {
+  QFETCH(bool, savedAgainWhileAsked);
+  StateFile state(97);
+  Editor editor;
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+
+  // The emulator saves over the state: a character of the block, then, perhaps, once more.
+  state.setByte(fileOffset(9, 11),
+                static_cast<std::uint8_t>(state.original[fileOffset(9, 11)] ^ 1));
+  const Bytes emulatorSaved = state.original;
+  Bytes savedAgain = emulatorSaved;
+  savedAgain[10] ^= 0xFF;
+  if (savedAgainWhileAsked)
+    editor.said.whileAskedToOverwrite = [&] { writeAll(state.path, savedAgain); };
+  editor.said.overwrite = true;
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 1);
+  QCOMPARE(state.now()[LevelOf3], 99);
+
+  const auto backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), savedAgainWhileAsked ? 2u : 1u);
+  QVERIFY(readAll(backups.back()) == emulatorSaved);
+  if (savedAgainWhileAsked) QVERIFY(readAll(backups.front()) == savedAgain);
+
+  // What the overwrite left is the editor's own: the next save copies nothing.
+  setLevelOf3(editor, QStringLiteral("98"));
+  editor.save();
+  QCOMPARE(backupsOf(editor, state).size(), backups.size());
+  QCOMPARE(editor.said.failures, QStringList());
 }
 
 void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout_data() {
