@@ -31,6 +31,8 @@ class StateFileCategory final : public std::error_category {
         return "the party in the file was changed by another program since it was loaded";
       case StateFileErrc::NothingWritten:
         return "the system wrote none of the bytes and gave no reason";
+      case StateFileErrc::WrittenDuringSave:
+        return "another program wrote to the file while the party was saved";
     }
     return "unknown error";
   }

@@ -16,6 +16,7 @@ enum class StateFileErrc {
   NotReadFromThisFile,
   ChangedOnDisk,
   NothingWritten,
+  WrittenDuringSave,
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);

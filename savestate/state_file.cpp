@@ -70,49 +70,286 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
   return file;
 }
 
-void closeFile(FileAction action, const std::filesystem::path& path, OpenFile& file) {
-  if (const std::error_code code = file.close()) fail(action, path, code);
-}
-
-// The bytes between the start of the block and the end of the money: one read takes the block
-// and, with the money switch on, the money bytes too.
+// The bytes from the start of the block to the end of the money: one read takes the block and,
+// when the money is wanted, the money bytes too.
 constexpr std::size_t SaveSpan = MoneyEnd - PartyBlockOffset;
-using SpanBytes = std::array<std::uint8_t, SaveSpan>;
 constexpr std::size_t MoneyInSpan = MoneyOffset - PartyBlockOffset;
+
+struct SpanBytes {
+  std::array<std::uint8_t, SaveSpan> bytes{};
+
+  std::span<std::uint8_t, PartyBlockSize> block() {
+    return std::span(bytes).first<PartyBlockSize>();
+  }
+  std::span<const std::uint8_t, PartyBlockSize> block() const {
+    return std::span(bytes).first<PartyBlockSize>();
+  }
+  PartyBlockBytes blockCopy() const {
+    PartyBlockBytes copy{};
+    std::ranges::copy(block(), copy.begin());
+    return copy;
+  }
+  MoneyBytes money() const {
+    MoneyBytes copy{};
+    std::copy_n(bytes.begin() + MoneyInSpan, copy.size(), copy.begin());
+    return copy;
+  }
+  void setBlock(const PartyBlockBytes& block) { std::ranges::copy(block, bytes.begin()); }
+  void setMoney(const MoneyBytes& money) {
+    std::ranges::copy(money, bytes.begin() + MoneyInSpan);
+  }
+  friend bool operator==(const SpanBytes&, const SpanBytes&) = default;
+};
+
+bool sameBlock(const SpanBytes& a, const SpanBytes& b) {
+  return std::ranges::equal(a.block(), b.block());
+}
 
 // A range of the span, as offsets from the start of the block.
 struct Range {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool empty() const { return begin >= end; }
-  void cover(std::size_t from, std::size_t to) {
-    if (from >= to) return;
-    if (empty()) {
-      begin = from;
-      end = to;
-    } else {
-      begin = std::min(begin, from);
-      end = std::max(end, to);
+};
+constexpr Range BlockRange{0, PartyBlockSize};
+constexpr Range MoneyRange{MoneyInSpan, SaveSpan};
+
+// The smallest range within `within` that covers every byte where a and b differ.
+Range differing(const SpanBytes& a, const SpanBytes& b, Range within) {
+  Range found{within.end, within.begin};
+  for (std::size_t i = within.begin; i < within.end; ++i)
+    if (a.bytes[i] != b.bytes[i]) {
+      found.begin = std::min(found.begin, i);
+      found.end = i + 1;
+    }
+  return found;
+}
+
+// One save, in the order it happens: read what the file holds now, refuse if another program
+// changed what this editor left there, write (putting the old bytes back when a write stops
+// part way), and confirm that the file holds what was written. Each step that fails throws,
+// after it has set LastRead to what the editor then knows the file holds.
+class Save {
+ public:
+  Save(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
+       bool moneySwitchOn)
+      : m_state(state),
+        m_path(path),
+        m_known(*state.LastRead),
+        m_ifChanged(ifChanged),
+        m_moneySwitchOn(moneySwitchOn) {}
+
+  void run(OpenFile& file) {
+    readWhatIsThere(file);
+    refuseIfAnotherProgramChangedIt();
+    decideWhatToWrite();
+    writeOrPutBack(file);
+    confirm(file);
+  }
+
+ private:
+  [[noreturn]] void failWith(std::error_code code, std::string reason = {}) const {
+    fail(FileAction::Save, m_path, code, std::move(reason));
+  }
+
+  // Whether this save needs the money bytes: to write the maximum, or because an earlier save's
+  // money write is still unconfirmed and must be checked, and perhaps set right.
+  bool wantsMoney() const { return m_moneySwitchOn || m_known.money.has_value(); }
+
+  void readWhatIsThere(OpenFile& file) {
+    // Nothing is written to a file that ends before the bytes it would receive: writing there
+    // would lengthen the file and leave a gap of zeros that the emulator never wrote.
+    std::uint64_t length = 0;
+    if (const std::error_code code = file.size(length)) failWith(code);
+    const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
+    const std::uint64_t needed = m_moneySwitchOn ? MoneyEnd : PartyBlockEnd;
+    if (length < needed)
+      failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
+    m_moneyInReach = length >= MoneyEnd;
+    const std::size_t spanLength = wantsMoney() && m_moneyInReach ? SaveSpan : PartyBlockSize;
+
+    std::size_t got = 0;
+    if (const std::error_code code =
+            file.readAt(PartyBlockOffset, std::span(m_before.bytes).first(spanLength), got))
+      failWith(code);
+    if (got < spanLength)
+      failWith(StateFileErrc::FileTooShort,
+               tooShortReason(PartyBlockOffset + got, PartyBlockOffset + spanLength, forWhat));
+  }
+
+  // The emulator may have saved its state again since the party was read; writing now would put
+  // back characters the player has since changed in the game. Only a byte that differs from what
+  // this editor knows it left in the file is another program's.
+  void refuseIfAnotherProgramChangedIt() {
+    const bool blockOurs = std::ranges::equal(m_before.block(), m_known.inFile);
+    m_moneyOurs = m_known.money && m_moneyInReach && m_before.money() == m_known.money->inFile;
+    const bool moneyChanged = m_known.money && !m_moneyOurs;
+    if (m_ifChanged == IfChangedOnDisk::Refuse && (!blockOurs || moneyChanged))
+      failWith(StateFileErrc::ChangedOnDisk);
+    m_beforePartlyWritten = blockOurs && m_known.partlyWritten;
+  }
+
+  void decideWhatToWrite() {
+    m_wanted = m_before;
+    m_wanted.setBlock(encodePartyBlock(m_state.Party));
+    // The money before any save of this editor touched it: what a torn money write is set back
+    // to when the switch is off.
+    m_moneyBaseline = m_moneyOurs ? m_known.money->before : m_before.money();
+    if (m_moneySwitchOn) {
+      m_wanted.setMoney(MaxMoneyBytes);
+      m_writesMoney = true;
+    } else if (m_moneyOurs && m_known.money->inFile != m_known.money->before &&
+               m_known.money->inFile != MaxMoneyBytes) {
+      m_wanted.setMoney(m_moneyBaseline);
+      m_writesMoney = true;
     }
   }
+
+  // Writes wanted[range] at its place in the file and copies what landed into m_landed, which so
+  // always holds what the file holds as far as the editor knows.
+  std::error_code writeRange(OpenFile& file, const SpanBytes& from, Range range) {
+    std::size_t landed = 0;
+    const auto data =
+        std::span<const std::uint8_t>(from.bytes).subspan(range.begin, range.end - range.begin);
+    const std::error_code code = file.writeAt(PartyBlockOffset + range.begin, data, landed);
+    std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(range.begin), landed,
+                m_landed.bytes.begin() + static_cast<std::ptrdiff_t>(range.begin));
+    return code;
+  }
+
+  // One write for the block and one for the money, as few as two separate places allow.
+  void writeOrPutBack(OpenFile& file) {
+    m_landed = m_before;
+    std::vector<Range> writes{BlockRange};
+    if (m_writesMoney) writes.push_back(MoneyRange);
+    for (const Range& range : writes) {
+      const std::error_code code = writeRange(file, m_wanted, range);
+      if (code) putBack(file, code);
+    }
+  }
+
+  // A write stopped part way leaves bytes that are neither what the file held nor what was meant:
+  // write what the file held just before this save over everything that now differs from it.
+  [[noreturn]] void putBack(OpenFile& file, std::error_code writeError) {
+    const bool anyLanded = m_landed != m_before;
+    std::error_code putBackError;
+    for (const Range range : {BlockRange, MoneyRange}) {
+      const Range changed = differing(m_landed, m_before, range);
+      if (changed.empty()) continue;
+      if (const std::error_code code = writeRange(file, m_before, changed); !putBackError)
+        putBackError = code;
+    }
+    rememberWhatIsLeft();
+
+    std::string reason = reasonText(writeError);
+    if (!anyLanded) {
+      reason += "; the file was not changed";
+    } else if (m_landed == m_before) {
+      reason += "; the bytes already written were put back, so the file holds the party as it "
+                "was before the save";
+    } else {
+      reason += ", and putting the old bytes back failed too (" + reasonText(putBackError) + ")";
+    }
+    reason += whatIsStillPartlyWritten();
+    failWith(writeError, std::move(reason));
+  }
+
+  // After a failed write: LastRead keeps the party last read, and learns what the file now holds.
+  void rememberWhatIsLeft() {
+    BlockOnDisk& known = *m_state.LastRead;
+    known.inFile = m_landed.blockCopy();
+    if (sameBlock(m_landed, m_before))
+      known.partlyWritten = m_beforePartlyWritten;
+    else
+      known.partlyWritten = !sameBlock(m_landed, m_wanted);
+    if (!m_moneyInReach || m_landed.money() == m_before.money())
+      known.money = m_moneyOurs ? m_known.money : std::nullopt;
+    else
+      known.money = UnconfirmedMoney{m_landed.money(), m_moneyBaseline};
+  }
+
+  // What the reason adds about bytes that are left as no one meant them.
+  std::string whatIsStillPartlyWritten() const {
+    const BlockOnDisk& known = *m_state.LastRead;
+    std::string parts;
+    if (known.partlyWritten)
+      parts += sameBlock(m_landed, m_before)
+                   ? "; that party was left partly written by an earlier save, which a new save "
+                     "will complete"
+                   : "; the file holds a party partly written, which a new save will complete";
+    else if (!sameBlock(m_landed, m_before))
+      parts += "; the file holds the new party";
+    if (known.money && known.money->inFile != known.money->before &&
+        known.money->inFile != MaxMoneyBytes)
+      parts += "; the money bytes are partly written, which a new save will set right";
+    return parts;
+  }
+
+  // From here the file holds the bytes wanted, though until the flush succeeds it is open whether
+  // they reached the device, and another program may write at the same time.
+  void confirm(OpenFile& file) {
+    BlockOnDisk& known = *m_state.LastRead;
+    known.inFile = m_wanted.blockCopy();
+    known.partlyWritten = false;
+    if (m_writesMoney)
+      known.money = UnconfirmedMoney{m_wanted.money(), m_moneyBaseline};
+    else if (!m_moneyOurs)
+      known.money.reset();
+    if (const std::error_code code = file.flush())
+      failWith(code, reasonText(code) +
+                         "; the party was written, but it may not have reached the disk");
+    // The flush took the money with it: what the emulator writes there from now on is its own.
+    known.money.reset();
+
+    // Read back through the same descriptor, so the party in memory is what the file now holds
+    // (names pass through the code page once more).
+    SpanBytes readBack = m_wanted;
+    std::size_t got = 0;
+    const std::size_t readLength = m_writesMoney ? SaveSpan : PartyBlockSize;
+    const std::error_code readError =
+        file.readAt(PartyBlockOffset, std::span(readBack.bytes).first(readLength), got);
+    if (readError || got < readLength) {
+      known.bytes = m_wanted.blockCopy();
+      const std::error_code code = readError ? readError : StateFileErrc::FileTooShort;
+      failWith(code, "the party was saved, but reading it back failed: " + reasonText(code));
+    }
+    if (readBack != m_wanted) anotherProgramWroteDuringTheSave(readBack);
+
+    m_state.Party = decodePartyBlock(readBack.block());
+    m_state.Loaded = 1;
+    m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
+    if (const std::error_code code = file.close())
+      failWith(code, "the party was written and read back, but closing the file failed: " +
+                         reasonText(code));
+  }
+
+  // What the file holds is what the page must show: memory and the page take that program's party.
+  [[noreturn]] void anotherProgramWroteDuringTheSave(const SpanBytes& readBack) {
+    m_state.Party = decodePartyBlock(readBack.block());
+    m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
+    failWith(StateFileErrc::WrittenDuringSave,
+             sameBlock(readBack, m_wanted)
+                 ? "another program changed the money bytes while the party was saved; the file "
+                   "holds the new party and that program's money"
+                 : "another program wrote to the file while the party was saved; the file now "
+                   "holds that program's party, which the editor now shows");
+  }
+
+  EditorState& m_state;
+  const std::filesystem::path& m_path;
+  const BlockOnDisk m_known;  // LastRead as it was when this save began
+  const IfChangedOnDisk m_ifChanged;
+  const bool m_moneySwitchOn;
+
+  SpanBytes m_before;  // what the file held just before this save (the pre-read)
+  SpanBytes m_wanted;  // what this save means the file to hold
+  SpanBytes m_landed;  // what the file holds as far as the editor knows, write by write
+  bool m_moneyInReach = false;
+  bool m_moneyOurs = false;  // the money on disk is what an unconfirmed write of ours left
+  bool m_beforePartlyWritten = false;
+  bool m_writesMoney = false;
+  MoneyBytes m_moneyBaseline{};
 };
-
-// Writes span[range] at its place in the file and copies what landed into onDisk, which so
-// always holds what the editor's writes have left in the file.
-std::error_code writeRange(OpenFile& file, const SpanBytes& span, Range range, SpanBytes& onDisk) {
-  std::size_t landed = 0;
-  const auto data = std::span<const std::uint8_t>(span).subspan(range.begin, range.end - range.begin);
-  const std::error_code code = file.writeAt(PartyBlockOffset + range.begin, data, landed);
-  std::copy_n(span.begin() + static_cast<std::ptrdiff_t>(range.begin), landed,
-              onDisk.begin() + static_cast<std::ptrdiff_t>(range.begin));
-  return code;
-}
-
-PartyBlockBytes blockOf(const SpanBytes& span) {
-  PartyBlockBytes block{};
-  std::copy_n(span.begin(), PartyBlockSize, block.begin());
-  return block;
-}
 
 }  // namespace
 
@@ -134,28 +371,24 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   if (path.empty()) return;
   const BusyPointer busy(host);
 
-  // Whatever happens from here on, the party in memory no longer matches a file a save could
-  // go to until this load succeeds.
-  state.LastRead.reset();
+  // Nothing of the state changes until the whole load has succeeded: a failed load keeps the
+  // party, with its unsaved edits, and the file it came from, so Save still goes there.
   const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
-
-  // The party is cleared and then holds whatever the read filled, even when the read fails.
   PartyBlockBytes block{};
   std::size_t got = 0;
-  const std::error_code readError = file->readAt(PartyBlockOffset, block, got);
-  state.Party = decodePartyBlock(block);
-  if (readError) fail(FileAction::Load, path, readError);
+  if (const std::error_code code = file->readAt(PartyBlockOffset, block, got))
+    fail(FileAction::Load, path, code);
   if (got < block.size()) {
     std::uint64_t length = PartyBlockOffset + got;
     if (got == 0) file->size(length);  // only for the message; its own failure changes nothing
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
          tooShortReason(length, PartyBlockEnd, "the party"));
   }
-  state.Loaded = 1;
+  if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
 
-  // A load reported as failed gives no file to save to, even when only the close failed.
-  closeFile(FileAction::Load, path, *file);
-  state.LastRead = BlockOnDisk{path, block, std::nullopt};
+  state.Party = decodePartyBlock(block);
+  state.Loaded = 1;
+  state.LastRead = BlockOnDisk::asRead(path, block);
 }
 
 void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
@@ -163,120 +396,12 @@ void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedO
   if (path.empty()) return;
   const BusyPointer busy(host);
 
-  // Only the file the party came from may receive it: after a failed load the party in memory
-  // belongs to no file, or to another one.
+  // Only the file the party came from may receive it.
   if (!state.LastRead || state.LastRead->path != path)
     fail(FileAction::Save, path, StateFileErrc::NotReadFromThisFile);
-  const BlockOnDisk lastRead = *state.LastRead;
-
   const std::unique_ptr<OpenFile> file =
       openFile(FileAction::Save, files, path, OpenMode::ReadWrite);
-
-  // Nothing is written to a file that ends before the bytes it would receive: writing there would
-  // lengthen the file and leave a gap of zeros that the emulator never wrote.
-  const bool writeMoney = host.moneySwitchOn();
-  std::uint64_t length = 0;
-  if (const std::error_code code = file->size(length)) fail(FileAction::Save, path, code);
-  const std::uint64_t needed = writeMoney ? MoneyEnd : PartyBlockEnd;
-  if (length < needed)
-    fail(FileAction::Save, path, StateFileErrc::FileTooShort,
-         tooShortReason(length, needed,
-                        writeMoney ? "the party with the money switch on" : "the party"));
-
-  // What the file holds now, read before any byte is written: the block, to see whether another
-  // program changed it, and with the money bytes everything a failed write must put back.
-  SpanBytes onDisk{};
-  const std::size_t spanLength = writeMoney ? SaveSpan : PartyBlockSize;
-  std::size_t got = 0;
-  if (const std::error_code code =
-          file->readAt(PartyBlockOffset, std::span(onDisk).first(spanLength), got))
-    fail(FileAction::Save, path, code);
-  if (got < spanLength)
-    fail(FileAction::Save, path, StateFileErrc::FileTooShort,
-         tooShortReason(PartyBlockOffset + got, needed, "the party"));
-
-  // The emulator may have saved its state again since the party was read; writing now would
-  // put back characters the player has since changed in the game. A byte this editor was
-  // writing in a save that failed is its own, not another program's.
-  if (ifChanged == IfChangedOnDisk::Refuse) {
-    const auto& unconfirmed = lastRead.unconfirmedWrite;
-    for (std::size_t i = 0; i < PartyBlockSize; ++i)
-      if (onDisk[i] != lastRead.bytes[i] && !(unconfirmed && onDisk[i] == (*unconfirmed)[i]))
-        fail(FileAction::Save, path, StateFileErrc::ChangedOnDisk);
-  }
-
-  // What a failed write puts back: the party as last read (which also undoes what an earlier
-  // failed save of this editor left), or, when told to overwrite another program's change, what
-  // the file held a moment ago.
-  SpanBytes old = onDisk;
-  if (ifChanged == IfChangedOnDisk::Refuse)
-    std::copy(lastRead.bytes.begin(), lastRead.bytes.end(), old.begin());
-  SpanBytes wanted = onDisk;
-  const PartyBlockBytes block = encodePartyBlock(state.Party);
-  std::copy(block.begin(), block.end(), wanted.begin());
-  if (writeMoney)
-    std::copy(MaxMoneyBytes.begin(), MaxMoneyBytes.end(), wanted.begin() + MoneyInSpan);
-
-  // One write for the block and one for the money, as few as two separate places allow.
-  SpanBytes inFile = onDisk;
-  std::vector<Range> writes{{0, PartyBlockSize}};
-  if (writeMoney) writes.push_back({MoneyInSpan, SaveSpan});
-  for (const Range& range : writes) {
-    const std::error_code code = writeRange(*file, wanted, range, inFile);
-    if (!code) continue;
-
-    // A write stopped part way leaves a block that is neither the old party nor the new one:
-    // write the old bytes back over everything that now differs from them.
-    Range changed;
-    for (std::size_t i = 0; i < spanLength; ++i)
-      if (inFile[i] != old[i]) changed.cover(i, i + 1);
-    if (inFile == onDisk && !changed.empty()) changed = {};  // nothing of this save landed
-    std::error_code putBackError;
-    Range blockPart{changed.begin, std::min(changed.end, PartyBlockSize)};
-    Range moneyPart{std::max(changed.begin, MoneyInSpan), changed.end};
-    for (const Range& part : {blockPart, moneyPart})
-      if (!part.empty() && !putBackError) putBackError = writeRange(*file, old, part, inFile);
-
-    // LastRead still names the party last read; only what this editor may have left in the
-    // file changes.
-    std::string reason = code.message();
-    if (changed.empty()) {
-      reason += "; the file was not changed";
-    } else if (!putBackError) {
-      reason += "; the bytes already written were put back, so the file holds the party as it "
-                "was before the save";
-      if (blockOf(old) == lastRead.bytes) state.LastRead->unconfirmedWrite.reset();
-    } else {
-      reason += ", and putting the old bytes back failed too (" + putBackError.message() +
-                "); the file holds a party partly written, which a new save will complete";
-      state.LastRead->unconfirmedWrite = blockOf(inFile);
-    }
-    fail(FileAction::Save, path, code, std::move(reason));
-  }
-
-  // From here the file holds the new block, though a failed flush or close leaves open whether
-  // it reached the device.
-  state.LastRead->unconfirmedWrite = block;
-  if (const std::error_code code = file->flush())
-    fail(FileAction::Save, path, code,
-         code.message() + "; the party was written, but it may not have reached the disk");
-
-  // Read the block back through the same descriptor, so the party in memory is what the file now
-  // holds (names pass through the code page once more).
-  PartyBlockBytes readBack{};
-  got = 0;
-  const std::error_code readError = file->readAt(PartyBlockOffset, readBack, got);
-  if (readError || got < readBack.size()) {
-    state.LastRead = BlockOnDisk{path, block, std::nullopt};
-    fail(FileAction::Save, path, readError ? readError : StateFileErrc::FileTooShort,
-         "the party was saved, but reading it back failed: " +
-             (readError ? readError.message()
-                        : make_error_code(StateFileErrc::FileTooShort).message()));
-  }
-  closeFile(FileAction::Save, path, *file);
-  state.Party = decodePartyBlock(readBack);
-  state.Loaded = 1;
-  state.LastRead = BlockOnDisk{path, readBack, std::nullopt};
+  Save(state, path, ifChanged, host.moneySwitchOn()).run(*file);
 }
 
 }  // namespace varnok

@@ -44,10 +44,9 @@ class StateFileError : public std::runtime_error {
   std::string m_reason;
 };
 
-// Reads the party block of the file at path into state.Party and sets Loaded. An empty path does
-// nothing. Throws StateFileError; what survives a failure follows the order of the steps: a
-// failed open leaves Party as it was, a failed or short read leaves Party cleared but for what was
-// read, and Loaded unset.
+// Reads the party block of the file at path into state.Party, sets Loaded and LastRead. An empty
+// path does nothing. Throws StateFileError; a load that fails changes nothing of the state, so
+// Save still writes the party, edits and all, into the file last read.
 void LoadState(EditorState& state, const std::filesystem::path& path,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
 
@@ -56,10 +55,12 @@ enum class IfChangedOnDisk { Refuse, Overwrite };
 // Writes state.Party into the file it was read from (and the money bytes when the host's money
 // switch is on), flushes it to the device, then reads the block back into Party. An empty path
 // does nothing. Refuses before writing any byte when the party was not read from path, when the
-// file is too short, or (unless told to overwrite) when another program changed the block on
-// disk. A write that stops part way is undone by writing the old bytes back, and the error's
-// reason says whether the file holds the party as before or a party partly written. Party is
-// never changed by a save that fails.
+// file is too short, or (unless told to overwrite) when the block on disk, or money bytes that
+// an earlier save left unconfirmed, differ from what this editor knows it left there. A write
+// that stops part way is undone by writing back what the file held just before the save, and the
+// error's reason says what the file then holds. Party is never changed by a save that fails,
+// except when another program wrote to the file during the save: Party then takes what the file
+// holds (WrittenDuringSave).
 void SaveState(EditorState& state, const std::filesystem::path& path,
                IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());

@@ -236,14 +236,17 @@ void frmEditor::LoadFile(const QString& fileName) {
 }
 
 void frmEditor::loadChosenFile() {
-  // A failed load still enables the page and shows what the party then holds, as the command
-  // always has; the message comes after, so the page behind it is already up to date.
+  // A failed load changes nothing of the party, and Save still goes to the file last read; the
+  // page is enabled and shown either way, as the command always has, before the message comes.
   std::optional<FailureText> failure;
   m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
-    LoadState(m_state, toPath(m_dialog->FileName()), m_host);
+    LoadState(m_state, toPath(m_dialog->FileName()), m_host, *m_files);
   } catch (const StateFileError& error) {
     failure = describe(error);
+    if (m_state.LastRead)
+      failure->reason +=
+          QStringLiteral(" Save still writes to %1.").arg(fromPath(m_state.LastRead->path));
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
@@ -251,17 +254,20 @@ void frmEditor::loadChosenFile() {
 }
 
 void frmEditor::mnuFileSaveClick() {
-  const QString fileName = m_dialog->FileName();
-  if (fileName.isEmpty()) return;  // nothing was ever chosen: there is no file to save to
-  const std::filesystem::path path = toPath(fileName);
+  // Save goes into the file the party was last read from, whatever the dialog chose since.
+  std::filesystem::path path;
+  if (m_state.LastRead)
+    path = m_state.LastRead->path;
+  else if (!m_dialog->FileName().isEmpty())
+    path = toPath(m_dialog->FileName());
+  else
+    return;  // nothing was ever chosen: there is no file to save to
   if (!backUpBeforeSave(path)) return;
   try {
-    SaveState(m_state, path, IfChangedOnDisk::Refuse, m_host);
-    savedInto(path);
+    saveInto(path, IfChangedOnDisk::Refuse);
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
-      m_backups.forget(path);
       m_messages->showFailure(text);
       return;
     }
@@ -272,10 +278,8 @@ void frmEditor::mnuFileSaveClick() {
     // The emulator may have saved again while the question was open.
     if (!backUpBeforeSave(path)) return;
     try {
-      SaveState(m_state, path, IfChangedOnDisk::Overwrite, m_host);
-      savedInto(path);
+      saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
-      m_backups.forget(path);
       m_messages->showFailure(describe(retry));
     }
   }
@@ -290,7 +294,19 @@ bool frmEditor::backUpBeforeSave(const std::filesystem::path& path) {
   }
 }
 
-void frmEditor::savedInto(const std::filesystem::path& path) {
+void frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged) {
+  try {
+    SaveState(m_state, path, ifChanged, m_host, *m_files);
+  } catch (const StateFileError& error) {
+    // Another program wrote while the party was saved: the party in memory is now what the file
+    // holds, and the page must not go on showing values that neither holds.
+    if (error.code() == StateFileErrc::WrittenDuringSave)
+      m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+    // A refused save wrote nothing; after any other failure the file may hold bytes of this
+    // save, so the next one copies it again.
+    if (error.code() != StateFileErrc::ChangedOnDisk) m_backups.forget(path);
+    throw;
+  }
   m_backups.saved(path, m_state.LastRead->bytes, MoneySwitch());
 }
 

@@ -7,6 +7,7 @@
 #include "qt_state_file_host.h"
 #include "savestate/backups.h"
 #include "savestate/editor_state.h"
+#include "savestate/state_file.h"
 #include "user_messages.h"
 
 class QAction;
@@ -31,6 +32,8 @@ class frmEditor : public QMainWindow {
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
   void setBackups(StateBackups backups) { m_backups = std::move(backups); }
+  // Tests put a file layer with faults in; the window keeps only a reference.
+  void setFileSystem(FileSystem& files) { m_files = &files; }
 
   // The Load command with fileName taken as chosen in the dialog: a state named on the command
   // line or dropped on the window is loaded here.
@@ -48,11 +51,11 @@ class frmEditor : public QMainWindow {
   void buildShortcuts();
   void catchDroppedFiles();
   void loadChosenFile();
+  void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
   bool backUpBeforeSave(const std::filesystem::path& path);
-  void savedInto(const std::filesystem::path& path);
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();
@@ -60,6 +63,7 @@ class frmEditor : public QMainWindow {
 
   EditorState& m_state;
   QtStateFileHost m_host;
+  FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
   StateBackups m_backups;
   OpenDialog* m_dialog = nullptr;

@@ -198,7 +198,8 @@ TEST_F(StateFileTest, BusyPointerIsRestoredOnEveryPath) {
   LoadState(state, path, host);
   SaveState(state, path, IfChangedOnDisk::Refuse, host);
   EXPECT_THROW(LoadState(state, folder.path() / "missing.gs0", host), StateFileError);
-  EXPECT_THROW(SaveState(state, path, IfChangedOnDisk::Refuse, host), StateFileError);
+  EXPECT_THROW(SaveState(state, folder.path() / "missing.gs0", IfChangedOnDisk::Refuse, host),
+               StateFileError);
   EXPECT_EQ(host.shown, 4);
   EXPECT_EQ(host.restored, 4);
 }
@@ -291,9 +292,8 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
   if (regular) {
     EXPECT_EQ(readAll(path), before) << "the file was changed";
   }
-  if (c.action == FileAction::Save) {
-    EXPECT_EQ(state.Party, stateBefore.Party);
-  }
+  EXPECT_EQ(state.Party, stateBefore.Party);
+  EXPECT_EQ(state.LastRead, stateBefore.LastRead);
   EXPECT_EQ(state.Loaded, stateBefore.Loaded);
   EXPECT_EQ(host.shown, host.restored);
 }
@@ -363,13 +363,6 @@ INSTANTIATE_TEST_SUITE_P(
                   return path;
                 },
                 FileAction::Save, false, StateFileErrc::ChangedOnDisk},
-        Refusal{"save after a failed load",
-                [](TempFolder& f, EditorState& s) {
-                  const auto path = loadedFile(f, s, FullLength);
-                  EXPECT_THROW(LoadState(s, f.path() / "missing.gs0"), StateFileError);
-                  return path;
-                },
-                FileAction::Save, false, StateFileErrc::NotReadFromThisFile},
         Refusal{"save before any load",
                 [](TempFolder& f, EditorState&) {
                   return f.file("state.gs0", randomBytes(FullLength, 1));
@@ -389,7 +382,7 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST_F(StateFileTest, ShortFileLoadKeepsWhatWasReadAndDoesNotSetLoaded) {
+TEST_F(StateFileTest, ShortFileLoadNamesTheLengthsAndChangesNothing) {
   const Bytes bytes = randomBytes(PartyBlockEnd - 1, 3);
   const auto path = folder.file("s.gs0", bytes);
   state.Party[4].Level = 200;
@@ -401,9 +394,8 @@ TEST_F(StateFileTest, ShortFileLoadKeepsWhatWasReadAndDoesNotSetLoaded) {
     EXPECT_NE(error.reason().find("70,408"), std::string::npos) << error.reason();
   }
   EXPECT_EQ(state.Loaded, 0);
-  EXPECT_EQ(state.Party[4].Level, bytes[fileOffset(4, 11)]);
-  EXPECT_EQ(state.Party[30].Opaque55, 0) << "the byte past the end of the file reads as zero";
-  EXPECT_EQ(state.Party[30].Opaque53[1], bytes[PartyBlockEnd - 2]);
+  EXPECT_EQ(state.Party[4].Level, 200);
+  EXPECT_EQ(state.LastRead, std::nullopt);
 }
 
 TEST_F(StateFileTest, ChangedOnDiskCanBeOverwrittenOnRequest) {
@@ -441,6 +433,7 @@ class FaultyFiles final : public FileSystem {
   std::optional<int> tearAtWrite;
   std::optional<std::size_t> landed;
   bool putBackFails = false;
+  std::error_code tearCode = std::make_error_code(std::errc::no_space_on_device);
   int writes = 0;
   bool closeFails = false;
 
@@ -487,7 +480,7 @@ class FaultyFiles final : public FileSystem {
         if (part > 0) {
           EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
         }
-        return std::make_error_code(std::errc::no_space_on_device);
+        return m_owner.tearCode;
       }
       if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)
         return io();
@@ -513,26 +506,27 @@ class InjectedFault : public ::testing::TestWithParam<Step> {
   EditorState state;
 };
 
-TEST_P(InjectedFault, FailedLoadKeepsLoadedUnsetAndThePartyAsTheStepsLeaveIt) {
-  const Bytes bytes = randomBytes(FullLength, 21);
-  const auto path = folder.file("state.gs0", bytes);
-  state.Party[1].Level = 42;
+// A failed load of another file keeps the party, its edits and the file Save goes to.
+TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead) {
+  const Bytes first = randomBytes(FullLength, 21);
+  const auto path = folder.file("first.gs0", first);
+  const auto other = folder.file("other.gs0", randomBytes(FullLength, 20));
+  LoadState(state, path, host, files);
+  state.Party[3].Level = static_cast<std::uint8_t>(first[68'851] ^ 0x0F);
+  const EditorState before = state;
   files.failAt = GetParam();
-  const bool failsBeforeTheEnd = GetParam() == Step::Open || GetParam() == Step::Read;
   if (GetParam() == Step::Write || GetParam() == Step::Flush) {
-    LoadState(state, path, host, files);  // a load neither writes nor flushes
+    LoadState(state, other, host, files);  // a load neither writes nor flushes
     return;
   }
-  EXPECT_THROW(LoadState(state, path, host, files), StateFileError);
+  EXPECT_THROW(LoadState(state, other, host, files), StateFileError);
   EXPECT_EQ(host.shown, host.restored);
-  EXPECT_EQ(readAll(path), bytes);
-  if (GetParam() == Step::Open) {
-    EXPECT_EQ(state.Party[1].Level, 42) << "a failed open must not clear the party";
-  } else if (GetParam() == Step::Read) {
-    EXPECT_EQ(state.Party[1].Level, bytes[fileOffset(1, 11)]) << "the half that was read stays";
-    EXPECT_EQ(state.Party[30].Level, 0) << "the rest is cleared";
-  }
-  EXPECT_EQ(state.Loaded, failsBeforeTheEnd ? 0 : 1);
+  EXPECT_EQ(state.Party, before.Party);
+  EXPECT_EQ(state.LastRead, before.LastRead);
+  EXPECT_EQ(state.Loaded, 1);
+
+  SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+  EXPECT_EQ(differingOffsets(first, readAll(path)), std::vector<std::size_t>{68'851});
 }
 
 TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
@@ -637,13 +631,9 @@ TEST_P(TornSave, PutsTheOldBytesBackOrSaysThePartyIsPartlyWritten) {
   }
   const Bytes after = readAll(path);
   EXPECT_EQ(differingOffsets(expected, after), std::vector<std::size_t>{});
-  if (c.putBackFails) {
-    PartyBlockBytes onDisk{};
-    std::copy_n(after.begin() + PartyBlockOffset, PartyBlockSize, onDisk.begin());
-    EXPECT_EQ(state.LastRead->unconfirmedWrite, onDisk);
-  } else {
-    EXPECT_EQ(state.LastRead->unconfirmedWrite, std::nullopt);
-  }
+  PartyBlockBytes onDisk{};
+  std::copy_n(after.begin() + PartyBlockOffset, PartyBlockSize, onDisk.begin());
+  EXPECT_EQ(state.LastRead->inFile, onDisk) << "the editor knows what it left in the file";
 
   // Once the device has room again the same party saves, and what this editor left in the file
   // is not taken for another program's change.
@@ -659,6 +649,8 @@ TEST_P(TornSave, PutsTheOldBytesBackOrSaysThePartyIsPartlyWritten) {
 constexpr const char* PutBack = "the file holds the party as it was before the save";
 constexpr const char* PartlyWritten =
     "the file holds a party partly written, which a new save will complete";
+constexpr const char* MoneyPartlyWritten =
+    "the money bytes are partly written, which a new save will set right";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TornSave,
@@ -671,7 +663,7 @@ INSTANTIATE_TEST_SUITE_P(
                   PartlyWritten},
         TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
         TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt, true,
-                  PartlyWritten},
+                  MoneyPartlyWritten},
         TornWrite{"block write lands nothing", false, 1, 0, false, "the file was not changed"},
         TornWrite{"block write lands only bytes that were already there", false, 1, 10, false,
                   "the file was not changed"}),
@@ -725,6 +717,37 @@ TEST_F(StateFileTest, OnlyBytesNeitherReadNorBeingWrittenCountAsAChangeOnDisk) {
   SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
   const PartyBlockBytes block = encodePartyBlock(state.Party);
   EXPECT_TRUE(std::equal(block.begin(), block.end(), readAll(path).begin() + PartyBlockOffset));
+}
+
+// A save's reason holds the system's words as UTF-8 at any code page: on Windows at 1251 the C++
+// library's own message for a system error would come in the ANSI code page.
+TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
+  FaultyFiles files;
+#ifdef _WIN32
+  files.tearCode = std::error_code(ERROR_DISK_FULL, std::system_category());
+#endif
+  const auto path = folder.file("state.gs0", randomBytes(FullLength, 43));
+  LoadState(state, path, host, files);
+  state.Party[1].Level ^= 0xFF;
+  state.Party[30].Level ^= 0xFF;
+  files.tearAtWrite = 1;
+  files.putBackFails = true;
+  try {
+    SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
+    FAIL() << "a torn save was reported as done";
+  } catch (const StateFileError& error) {
+    const std::string& reason = error.reason();
+    EXPECT_EQ(reason.rfind(reasonText(files.tearCode), 0), 0u) << reason;
+    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))),
+              std::string::npos)
+        << reason;
+#ifdef _WIN32
+    EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(),
+                                  static_cast<int>(reason.size()), nullptr, 0),
+              0)
+        << reason << " is not UTF-8";
+#endif
+  }
 }
 
 // Opening a file for reading cannot make its close matter, but a close that fails is reported,
@@ -820,7 +843,7 @@ TEST_F(StateFileTest, ABlockTornOnAFullTmpfsIsPutBack) {
   }
   EXPECT_EQ(readAll(path), original);
   EXPECT_EQ(state.Party, edited);
-  EXPECT_EQ(state.LastRead->unconfirmedWrite, std::nullopt);
+  EXPECT_FALSE(state.LastRead->partlyWritten);
 
   std::filesystem::remove(filler);
   SaveState(state, path, IfChangedOnDisk::Refuse, host);

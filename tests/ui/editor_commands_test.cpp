@@ -6,7 +6,13 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <utility>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "editor_fixture.h"
 #include "savestate/state_file.h"
@@ -28,6 +34,9 @@ class EditorCommandsTest : public QObject {
   void cancelledLoadChangesNothing();
   void failedLoadShowsOneMessageAndTheWindowStaysUsable();
   void failedSaveShowsOneMessageAndKeepsTheParty();
+  void failedLoadKeepsThePartyAndTheFileSaveWritesTo_data();
+  void failedLoadKeepsThePartyAndTheFileSaveWritesTo();
+  void anotherProgramWritingDuringTheSaveIsShownOnThePage();
   void fileChangedOnDiskAsksBeforeOverwriting();
   void tabsBeforeAnyLoadShowNothing();
   void secondLoadReplacesThePartyAndKeepsTheTab();
@@ -269,6 +278,132 @@ void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
   for (std::size_t offset : differences(file.original, saved))
     QVERIFY(offset >= fileOffset(1, 0) && offset < fileOffset(1, NameLength));
   QCOMPARE(saved[fileOffset(1, 0)], 'Q');
+}
+
+void EditorCommandsTest::failedLoadKeepsThePartyAndTheFileSaveWritesTo_data() {
+  QTest::addColumn<QString>("kind");
+  QTest::newRow("a name that does not exist") << QStringLiteral("missing");
+  QTest::newRow("a folder") << QStringLiteral("folder");
+  QTest::newRow("a file too short for the party") << QStringLiteral("short");
+#ifndef _WIN32
+  QTest::newRow("a FIFO") << QStringLiteral("fifo");
+  QTest::newRow("a device that reads forever") << QStringLiteral("device");
+  QTest::newRow("a symbolic link that leads to itself") << QStringLiteral("loop");
+#endif
+}
+
+// One mis-aimed load must not strand the edits: they still save into the file they came from.
+void EditorCommandsTest::failedLoadKeepsThePartyAndTheFileSaveWritesTo() {
+  QFETCH(QString, kind);
+  StateFile file(39);
+  QTemporaryDir other;
+  const std::filesystem::path folder = toPath(other.path());
+  std::filesystem::path wrong = folder / "wrong.gs0";
+  if (kind == QLatin1String("folder")) {
+    wrong = folder;
+  } else if (kind == QLatin1String("short")) {
+    writeAll(wrong, randomBytes(1'000, 3));
+#ifndef _WIN32
+  } else if (kind == QLatin1String("fifo")) {
+    QCOMPARE(::mkfifo(wrong.c_str(), 0600), 0);
+  } else if (kind == QLatin1String("device")) {
+    wrong = "/dev/zero";
+  } else if (kind == QLatin1String("loop")) {
+    std::filesystem::create_symlink(wrong, wrong);
+#endif
+  }
+  Editor editor;
+  editor.load(file.path);
+  editor.clickTab(2);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  level->selectAll();
+  QTest::keyClicks(level, QStringLiteral("77"));
+  const PartyBlock edited = editor.state.Party;
+
+  editor.load(wrong);
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY2(editor.said.failures[0].contains(
+               QStringLiteral("Save still writes to %1.").arg(fromPath(file.path))),
+           qPrintable(editor.said.failures[0]));
+  QCOMPARE(editor.state.Party, edited);
+  QCOMPARE(level->text(), QStringLiteral("77"));
+
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{fileOffset(2, 11)});
+  QCOMPARE(file.now()[fileOffset(2, 11)], 77);
+}
+
+namespace {
+
+// Passes everything to the real files; another program writes its own block between the
+// save's flush and its read-back.
+class WriterDuringSave final : public FileSystem {
+ public:
+  explicit WriterDuringSave(std::function<void()> write) : m_write(std::move(write)) {}
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (auto code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<File>(std::move(real), *this);
+    return {};
+  }
+
+ private:
+  class File final : public OpenFile {
+   public:
+    File(std::unique_ptr<OpenFile> real, WriterDuringSave& owner)
+        : m_real(std::move(real)), m_owner(owner) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      if (m_flushed && m_owner.m_write) std::exchange(m_owner.m_write, nullptr)();
+      return m_real->readAt(offset, buffer, got);
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      return m_real->writeAt(offset, data, written);
+    }
+    std::error_code flush() override {
+      m_flushed = true;
+      return m_real->flush();
+    }
+    std::error_code close() override { return m_real->close(); }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    WriterDuringSave& m_owner;
+    bool m_flushed = false;
+  };
+  std::function<void()> m_write;
+};
+
+}  // namespace
+
+void EditorCommandsTest::anotherProgramWritingDuringTheSaveIsShownOnThePage() {
+  StateFile file(40);
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  level->selectAll();
+  QTest::keyClicks(level, QStringLiteral("12"));
+
+  Bytes theirs = file.original;
+  theirs[fileOffset(1, 11)] = 200;
+  WriterDuringSave files([&] { writeAll(file.path, theirs); });
+  editor.window.setFileSystem(files);
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY2(editor.said.failures[0].contains(QStringLiteral("another program wrote")),
+           qPrintable(editor.said.failures[0]));
+  QCOMPARE(editor.state.Party[1].Level, 200);
+  QCOMPARE(level->text(), QStringLiteral("200"));
+
+  // The page, memory and the file agree, so the next save changes nothing and asks nothing.
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QCOMPARE(editor.said.questions, QStringList());
+  QCOMPARE(file.now(), theirs);
 }
 
 void EditorCommandsTest::fileChangedOnDiskAsksBeforeOverwriting() {
