@@ -38,6 +38,42 @@ std::pair<Bytes, std::uintmax_t> headOf(const std::filesystem::path& path) {
   return {head, std::filesystem::file_size(path)};
 }
 
+// The system's files, but writes fail with a full disk while full is set.
+class FullDisk final : public FileSystem {
+ public:
+  bool full = true;
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (auto code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<File>(std::move(real), full);
+    return {};
+  }
+
+ private:
+  class File final : public OpenFile {
+   public:
+    File(std::unique_ptr<OpenFile> real, bool& full) : m_real(std::move(real)), m_full(full) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      return m_real->readAt(offset, buffer, got);
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      written = 0;
+      if (m_full) return std::make_error_code(std::errc::no_space_on_device);
+      return m_real->writeAt(offset, data, written);
+    }
+    std::error_code flush() override { return m_real->flush(); }
+    std::error_code close() override { return m_real->close(); }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    bool& m_full;
+  };
+};
+
 enum class Fault { FileAsFolder, LinkToNowhere, FullDisk, ShortRead, TooLarge };
 
 }  // namespace
@@ -50,6 +86,7 @@ class SaveBackupsTest : public QObject {
  private slots:
   void initTestCase();
   void saveCopiesTheStateOnceUntilItIsLoadedAgain();
+  void aSaveAfterAFailedOneCopiesAgain();
   void anOverwriteCopiesWhatTheEmulatorSavedFirst_data();
   void anOverwriteCopiesWhatTheEmulatorSavedFirst();
   void aBackupThatCannotBeMadeIsAskedAbout_data();
@@ -90,6 +127,27 @@ void SaveBackupsTest::saveCopiesTheStateOnceUntilItIsLoadedAgain() {
   QVERIFY(readAll(backups[1]) == state.original);
   QCOMPARE(backupsOf(editor, other).size(), 0u);
   QCOMPARE(editor.said.backupQuestions, QStringList());
+}
+
+void SaveBackupsTest::aSaveAfterAFailedOneCopiesAgain() {
+  StateFile state(98);
+  Editor editor;
+  FullDisk files;
+  editor.window.setFileSystem(files);
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QCOMPARE(backupsOf(editor, state).size(), 1u);
+
+  // What a failed save leaves is not known for sure, so it is copied before the next one.
+  files.full = false;
+  editor.save();
+  QCOMPARE(state.now()[LevelOf3], 99);
+  const auto backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), 2u);
+  QVERIFY(readAll(backups[0]) == state.original);
+  QVERIFY(readAll(backups[1]) == state.original);
 }
 
 void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst_data() {
