@@ -14,7 +14,7 @@ editor=$root/build/release/app/varnok-editor
 # --help and --version print and need no window.
 needs_window=1
 for argument in "$@"; do
-  case "$argument" in -h | --help | --help-all | -v | --version) needs_window=0 ;; esac
+  case "$argument" in -h | --help | --help-all | -v | --version | --backups | --backups=*) needs_window=0 ;; esac
 done
 if ((needs_window)) && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] &&
     [ -z "${QT_QPA_PLATFORM:-}" ]; then

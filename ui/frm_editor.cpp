@@ -15,6 +15,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "backup_folder.h"
 #include "character_page.h"
 #include "frm_about.h"
 #include "icons.h"
@@ -75,7 +76,8 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       m_state(state),
       m_host([this] { return MoneySwitch(); }),
-      m_messages(std::make_unique<MessageBoxes>(this)) {
+      m_messages(std::make_unique<MessageBoxes>(this)),
+      m_backups(backupFolder()) {
   // Before any control exists, so none is described to screen readers by Qt's defaults first.
   installTabStripAccessibility();
   installListAccessibility();
@@ -243,6 +245,7 @@ void frmEditor::loadChosenFile() {
   // A failed load changes nothing of the party, and Save still goes to the file last read; the
   // page is enabled and shown either way, as the command always has, before the message comes.
   std::optional<FailureText> failure;
+  m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
     LoadState(m_state, toPath(m_dialog->FileName()), m_host, *m_files);
   } catch (const StateFileError& error) {
@@ -290,6 +293,7 @@ void frmEditor::mnuFileSaveClick() {
     path = toPath(m_dialog->FileName());
   else
     return;  // nothing was ever chosen: there is no file to save to
+  if (!backUpBeforeSave(path)) return;
   // What a save leaves in the file is the editor's own, and a change it refused was shown.
   const auto seen = qScopeGuard([this] { m_watcher->takeAsSeen(); });
   try {
@@ -304,11 +308,22 @@ void frmEditor::mnuFileSaveClick() {
         " Overwrite the characters in the file with the ones in the editor, or cancel and keep "
         "the file as it is?");
     if (!m_messages->confirmOverwrite(text)) return;
+    // The emulator may have saved again while the question was open.
+    if (!backUpBeforeSave(path)) return;
     try {
       saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
+  }
+}
+
+bool frmEditor::backUpBeforeSave(const std::filesystem::path& path) {
+  try {
+    m_backups.beforeSave(path);
+    return true;
+  } catch (const BackupError& error) {
+    return m_messages->confirmSaveWithoutBackup(describe(error));
   }
 }
 
@@ -320,8 +335,12 @@ void frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifCh
     // holds, and the page must not go on showing values that neither holds.
     if (error.code() == StateFileErrc::WrittenDuringSave)
       m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+    // A refused save wrote nothing; after any other failure the file may hold bytes of this
+    // save, so the next one copies it again.
+    if (error.code() != StateFileErrc::ChangedOnDisk) m_backups.forget(path);
     throw;
   }
+  m_backups.saved(path, m_state.LastRead->bytes, MoneySwitch());
 }
 
 void frmEditor::mnuFileExitClick() { close(); }

@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "qt_state_file_host.h"
+#include "savestate/backups.h"
 #include "savestate/editor_state.h"
 #include "savestate/state_file.h"
 #include "user_messages.h"
@@ -31,6 +32,7 @@ class frmEditor : public QMainWindow {
 
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
+  void setBackups(StateBackups backups) { m_backups = std::move(backups); }
   // Tests put a file layer with faults in; the window keeps only a reference.
   void setFileSystem(FileSystem& files) { m_files = &files; }
 
@@ -55,6 +57,7 @@ class frmEditor : public QMainWindow {
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
+  bool backUpBeforeSave(const std::filesystem::path& path);
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();
@@ -64,6 +67,7 @@ class frmEditor : public QMainWindow {
   QtStateFileHost m_host;
   FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
+  StateBackups m_backups;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;

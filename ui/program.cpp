@@ -6,9 +6,13 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
+#include "backup_folder.h"
 #include "frm_editor.h"
+#include "paths.h"
+#include "savestate/backups.h"
 #include "savestate/editor_state.h"
 
 namespace varnok {
@@ -33,16 +37,26 @@ void describeProgram() {
 
 CommandLine readCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
+  const QString folder = QDir::toNativeSeparators(fromPath(backupFolder()));
   parser.setApplicationDescription(
-      QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state."));
+      QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state.\n\n"
+                     "Before its first save into a state in each run, the editor keeps a copy of "
+                     "the state as it was in\n  %1\nTo restore one, close the emulator and copy "
+                     "the backup over the state, under the state's own name.")
+          .arg(folder));
   // Help and version are options of our own rather than Qt's ready-made ones, which would also
   // offer --help-all with toolkit options this program does not take.
   const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                 QStringLiteral("Shows this help and exits."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Shows the version and exits."));
+  const QCommandLineOption backups(
+      QStringLiteral("backups"),
+      QStringLiteral("Prints the backups of the state FILE, newest first, and exits."),
+      QStringLiteral("FILE"));
   parser.addOption(help);
   parser.addOption(version);
+  parser.addOption(backups);
   parser.addPositionalArgument(QStringLiteral("file"),
                                QStringLiteral("The state file to open (*.gs0 to *.gs9)."),
                                QStringLiteral("[file]"));
@@ -63,6 +77,13 @@ CommandLine readCommandLine(const QStringList& arguments) {
     command.exitStatus = 0;
     command.output = program + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
                      QLatin1Char('\n');
+    return command;
+  }
+  if (parser.isSet(backups)) {
+    command.exitStatus = 0;
+    const QString state = QFileInfo(parser.value(backups)).absoluteFilePath();
+    for (const std::filesystem::path& copy : listBackups(backupFolder(), toPath(state)))
+      command.output += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
     return command;
   }
   const QStringList files = parser.positionalArguments();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "paths.h"
+#include "savestate/backups.h"
 #include "savestate/state_file.h"
 
 namespace varnok {
@@ -40,6 +41,34 @@ bool MessageBoxes::confirmOverwrite(const FailureText& question) {
   box.setDefaultButton(QMessageBox::Cancel);
   box.exec();
   return box.clickedButton() == overwrite;
+}
+
+bool MessageBoxes::confirmSaveWithoutBackup(const FailureText& question) {
+  QMessageBox box(QMessageBox::Warning, caption(), QString(), QMessageBox::NoButton, m_owner);
+  setPlainTexts(box, question);
+  QPushButton* save =
+      box.addButton(QStringLiteral("Save &without backup"), QMessageBox::DestructiveRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == save;
+}
+
+FailureText describe(const BackupError& error) {
+  FailureText text;
+  text.text = QStringLiteral("No backup of the state file \u201C%1\u201D could be made.")
+                  .arg(fromPath(error.state().filename()));
+  QString reason = QString::fromStdString(error.reason());
+  if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+  text.reason =
+      reason + QStringLiteral(". Save without a backup, or cancel and keep the file as it is?");
+  text.details = QStringLiteral("File: %1\nBackup folder: %2\nReason: %3 (%4 %5)")
+                     .arg(fromPath(error.state()), fromPath(error.folder()),
+                          QString::fromStdString(reasonText(error.code())),
+                          QString::fromLatin1(error.code().category().name()),
+                          QString::number(error.code().value()));
+  return text;
 }
 
 FailureText describe(const StateFileError& error) {

@@ -6,6 +6,7 @@ class QWidget;
 
 namespace varnok {
 
+class BackupError;
 class StateFileError;
 
 // The three parts of a message about a failed load or save: a line naming the file, the reason
@@ -16,6 +17,8 @@ struct FailureText {
   QString details;
 };
 FailureText describe(const StateFileError& error);
+// The question asked when no backup of a state can be made before a save into it.
+FailureText describe(const BackupError& error);
 
 // Every message the editor shows goes through here, so tests can answer instead of a person.
 class UserMessages {
@@ -24,6 +27,8 @@ class UserMessages {
   virtual void showFailure(const FailureText& failure) = 0;
   // True to overwrite the file anyway.
   virtual bool confirmOverwrite(const FailureText& question) = 0;
+  // True to save although no backup could be made.
+  virtual bool confirmSaveWithoutBackup(const FailureText& question) = 0;
 };
 
 // Message boxes owned by the window.
@@ -32,6 +37,7 @@ class MessageBoxes final : public UserMessages {
   explicit MessageBoxes(QWidget* owner) : m_owner(owner) {}
   void showFailure(const FailureText& failure) override;
   bool confirmOverwrite(const FailureText& question) override;
+  bool confirmSaveWithoutBackup(const FailureText& question) override;
 
  private:
   QWidget* m_owner;

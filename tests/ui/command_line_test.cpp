@@ -31,6 +31,7 @@ class WindowShownAtMessage final : public UserMessages {
       : m_window(window), m_shown(shown) {}
   void showFailure(const FailureText&) override { m_shown << m_window.isVisible(); }
   bool confirmOverwrite(const FailureText&) override { return false; }
+  bool confirmSaveWithoutBackup(const FailureText&) override { return false; }
 
  private:
   const QWidget& m_window;
@@ -72,6 +73,14 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
       << QString() << Loads::Nothing;
   QTest::newRow("--version prints the name and version and ends with 0")
       << QStringList{"--version"} << 0 << QStringList{"varnok-editor 1.2\n"} << QString()
+      << Loads::Nothing;
+  QTest::newRow("--help names the backup folder and how to restore a backup")
+      << QStringList{"--help"} << 0
+      << QStringList{"keeps a copy of the state", "varnok-editor", "backups",
+                     "copy the backup over the state", "--backups <FILE>"}
+      << QString() << Loads::Nothing;
+  QTest::newRow("--backups of a state never saved prints nothing and ends with 0")
+      << QStringList{"--backups", GoodArgument} << 0 << QStringList{} << QString()
       << Loads::Nothing;
   QTest::newRow("no argument opens the window with nothing loaded")
       << QStringList{} << -1 << QStringList{} << QString() << Loads::Nothing;

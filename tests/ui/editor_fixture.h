@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 
 #include <QAction>
@@ -14,6 +15,7 @@
 #include <QTest>
 
 #include "support/state_bytes.h"
+#include "savestate/backups.h"
 #include "savestate/character_record.h"
 #include "ui/character_page.h"
 #include "ui/frm_editor.h"
@@ -31,12 +33,20 @@ class RecordingMessages final : public UserMessages {
     QStringList failures;
     QStringList questions;
     bool overwrite = false;
+    QStringList backupQuestions;
+    bool saveWithoutBackup = false;
+    std::function<void()> whileAskedToOverwrite;  // what happens while the question is open
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
   void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
   bool confirmOverwrite(const FailureText& question) override {
     m_said.questions << joined(question);
+    if (m_said.whileAskedToOverwrite) m_said.whileAskedToOverwrite();
     return m_said.overwrite;
+  }
+  bool confirmSaveWithoutBackup(const FailureText& question) override {
+    m_said.backupQuestions << joined(question);
+    return m_said.saveWithoutBackup;
   }
 
  private:
@@ -51,8 +61,11 @@ inline constexpr std::size_t StateLength = 72'400;
 // One editor window over one EditorState, with its open dialog answered from a queue of paths
 // (an empty entry is a cancel) and its messages recorded.
 struct Editor {
-  Editor() : window(state) {
+  enum BackupsIn { TestFolder, DataFolderOfTheSystem };
+  explicit Editor(BackupsIn backups = TestFolder) : window(state) {
     window.setMessages(std::make_unique<RecordingMessages>(said));
+    // Each window keeps its backups apart from the player's own and from every other test's.
+    if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
     window.OSdlg().setChooser([this](QWidget*, const QString&,
                                      const QString& start) -> std::optional<QString> {
       dialogStarts << start;
@@ -86,6 +99,9 @@ struct Editor {
     QTest::mouseClick(tabs(), Qt::LeftButton, {}, tabs()->tabRect(index).center());
   }
 
+  std::filesystem::path backupFolder() const { return toPath(data.path()) / "backups"; }
+
+  QTemporaryDir data;
   EditorState state;
   frmEditor window;
   RecordingMessages::Said said;

@@ -1,0 +1,82 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "backup_files.h"
+#include "character_record.h"
+#include "file_system.h"
+
+namespace varnok {
+
+// No real state comes near this; a file this large was picked by mistake (a disk image, say).
+inline constexpr std::uint64_t MaxBackupBytes = 64ull * 1024 * 1024;
+// Besides the first copy ever made of a state, which is never removed.
+inline constexpr std::size_t NewestBackupsKept = 20;
+
+// A copy of a state that could not be made: the state, the folder, and why.
+class BackupError : public std::runtime_error {
+ public:
+  BackupError(std::filesystem::path state, std::filesystem::path folder, std::error_code code,
+              std::string reason);
+
+  const std::filesystem::path& state() const { return m_state; }
+  const std::filesystem::path& folder() const { return m_folder; }
+  std::error_code code() const { return m_code; }
+  // One clause, naming what could not be done and the system's reason.
+  const std::string& reason() const { return m_reason; }
+
+ private:
+  std::filesystem::path m_state;
+  std::filesystem::path m_folder;
+  std::error_code m_code;
+  std::string m_reason;
+};
+
+// The backups of the state at statePath (a full path) in folder, newest first by the time in
+// their names. A folder that does not exist holds none.
+std::vector<std::filesystem::path> listBackups(const std::filesystem::path& folder,
+                                               const std::filesystem::path& statePath,
+                                               BackupFiles& files = systemBackupFiles());
+
+// The copies made of states before the editor writes into them, and for each state the bytes
+// the editor expects it to hold since its last copy: a state that holds anything else (the
+// emulator saved over it) is copied again before the next save.
+class StateBackups {
+ public:
+  explicit StateBackups(std::filesystem::path folder, BackupFiles& files = systemBackupFiles(),
+                        FileSystem& states = systemFileSystem());
+
+  const std::filesystem::path& folder() const { return m_folder; }
+
+  // Copies the state whole into the folder, unless it holds just what the editor left there
+  // since its last copy; keeps that state's first copy and its newest ones. Returns the copy's
+  // path, or an empty one when no copy was needed. Throws BackupError; no partial copy remains.
+  std::filesystem::path beforeSave(const std::filesystem::path& statePath);
+
+  // After a save that succeeded: the block (and the money bytes when they were written) are
+  // what the state now holds.
+  void saved(const std::filesystem::path& statePath, const PartyBlockBytes& block,
+             bool moneyWritten);
+
+  // The next save into the state copies it again: after a failed save, or a load.
+  void forget(const std::filesystem::path& statePath);
+  void forgetAll();
+
+ private:
+  std::filesystem::path copy(const std::filesystem::path& statePath,
+                             const std::vector<std::uint8_t>& bytes);
+  void prune(const std::filesystem::path& statePath);
+
+  std::filesystem::path m_folder;
+  BackupFiles* m_files;
+  FileSystem* m_states;
+  std::map<std::filesystem::path, std::vector<std::uint8_t>> m_expected;
+};
+
+}  // namespace varnok

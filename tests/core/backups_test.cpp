@@ -1,0 +1,290 @@
+#include "savestate/backups.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/temp_state_file.h"
+#include "savestate/state_file.h"
+#include "support/backup_faults.h"
+
+namespace varnok::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::size_t StateBytes = 72'400;
+
+class MoneyOn final : public StateFileHost {
+ public:
+  bool moneySwitchOn() const override { return true; }
+};
+
+// The first bytes of a file and its length: a state too large for a backup is not read whole.
+std::pair<Bytes, std::uintmax_t> headOf(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes head(StateBytes);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return {head, fs::file_size(path)};
+}
+
+// Every file in the folder, backups and anything else.
+std::vector<fs::path> entries(const fs::path& folder) {
+  std::vector<fs::path> names;
+  std::error_code code;
+  for (fs::directory_iterator it(folder, code); !code && it != fs::directory_iterator(); ++it)
+    names.push_back(it->path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class Backups : public ::testing::Test {
+ protected:
+  // The clock m minutes after 02:00 UTC on Christmas Day.
+  void minutesOn(int m) { files.time = {2026, 12, 25, 2 + m / 60, m % 60, 0, 0}; }
+
+  TempFolder temp;
+  ScriptedFiles files;
+  ShortReads states;
+  fs::path folder = temp.path() / "data" / "backups";
+  StateBackups backups{folder, files, states};
+};
+
+TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidNotWrite) {
+  const Bytes original = stateBytes(StateBytes, 1);
+  const fs::path path = temp.file("party.gs0", original);
+  EditorState state;
+  LoadState(state, path);
+  state.Party[3].Level = static_cast<std::uint8_t>(state.Party[3].Level ^ 0x40);
+
+  const fs::path first = backups.beforeSave(path);
+  ASSERT_FALSE(first.empty());
+  EXPECT_EQ(first.parent_path(), folder);
+  EXPECT_EQ(first.filename().string().substr(0, 36), "party.gs0 2026-12-24 19-30-05 +0100 ");
+  EXPECT_EQ(readAll(first), original);
+  SaveState(state, path);
+  backups.saved(path, state.LastRead->bytes, false);
+
+  // The editor's own saves, with the money switch off and on, leave bytes it expects.
+  state.Party[4].Level = static_cast<std::uint8_t>(state.Party[4].Level ^ 0x40);
+  EXPECT_EQ(backups.beforeSave(path), fs::path());
+  MoneyOn money;
+  SaveState(state, path, IfChangedOnDisk::Refuse, money);
+  backups.saved(path, state.LastRead->bytes, true);
+  EXPECT_EQ(backups.beforeSave(path), fs::path());
+  EXPECT_EQ(entries(folder).size(), 1u);
+
+  // The emulator saves over the state: the next save copies it first.
+  Bytes emulatorSaved = readAll(path);
+  emulatorSaved[100] ^= 0xFF;
+  writeAll(path, emulatorSaved);
+  minutesOn(0);
+  const fs::path second = backups.beforeSave(path);
+  ASSERT_FALSE(second.empty());
+  EXPECT_EQ(readAll(second), emulatorSaved);
+  EXPECT_EQ(readAll(first), original);
+  EXPECT_EQ(listBackups(folder, path, files), (std::vector<fs::path>{second, first}));
+}
+
+TEST_F(Backups, KeepsTheFirstCopyAndTheTwentyNewestOfThatStateOnly) {
+  const fs::path a = temp.file("a.gs0", stateBytes(StateBytes, 2));
+  const fs::path b = temp.file("b.gs0", stateBytes(StateBytes, 3));
+  fs::create_directories(folder);
+  writeAll(folder / "notes.txt", {1, 2, 3});
+  minutesOn(0);
+  const fs::path onlyOfB = backups.beforeSave(b);
+
+  // The first copy's name reads later than every other one's, but its moment is the earliest:
+  // ten in the morning in Tokyo is one at night in UTC.
+  std::vector<fs::path> made;
+  files.time = {2026, 12, 25, 10, 0, 0, 9 * 60};
+  made.push_back(backups.beforeSave(a));
+  for (int copy = 1; copy < 22; ++copy) {
+    backups.forget(a);
+    minutesOn(copy);
+    made.push_back(backups.beforeSave(a));
+  }
+
+  std::vector<fs::path> kept(made.rbegin(), made.rend() - 2);
+  kept.push_back(made[0]);
+  EXPECT_EQ(listBackups(folder, a, files), kept);
+  EXPECT_FALSE(fs::exists(made[1]));
+  EXPECT_EQ(listBackups(folder, b, files), std::vector<fs::path>{onlyOfB});
+  EXPECT_EQ(readAll(folder / "notes.txt"), (Bytes{1, 2, 3}));
+}
+
+TEST_F(Backups, CopiesInOneSecondAndANameAlreadyTakenKeepApart) {
+  const Bytes bytes = stateBytes(StateBytes, 4);
+  const fs::path path = temp.file("slot.gs0", bytes);
+  const fs::path first = backups.beforeSave(path);
+  backups.forget(path);
+  const fs::path second = backups.beforeSave(path);
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(second.string().ends_with("-2.bak")) << second;
+
+  // Another program's file under the next name, and a link under the one after, stay as they
+  // are: the copy takes the first name that is free.
+  const std::string stem =
+      first.filename().string().substr(0, first.filename().string().size() - 4);
+  const fs::path taken = folder / (stem + "-3.bak");
+  writeAll(taken, {9, 9});
+  std::error_code noLinks;
+  fs::create_symlink(temp.path() / "elsewhere", folder / (stem + "-4.bak"), noLinks);
+  backups.forget(path);
+  const fs::path third = backups.beforeSave(path);
+  EXPECT_TRUE(third.string().ends_with(noLinks ? "-4.bak" : "-5.bak")) << third;
+  EXPECT_EQ(readAll(taken), (Bytes{9, 9}));
+  EXPECT_FALSE(fs::exists(temp.path() / "elsewhere"));
+  for (const fs::path& copy : {first, second, third}) EXPECT_EQ(readAll(copy), bytes);
+  // Whatever else bears a backup's name is taken for one, and never removed early: it is old.
+  EXPECT_EQ(listBackups(folder, path, files).size(), noLinks ? 4u : 5u);
+}
+
+TEST_F(Backups, StatesOfOneNameInTwoFoldersKeepApart) {
+  fs::create_directories(temp.path() / "x");
+  fs::create_directories(temp.path() / "y");
+  const fs::path x = temp.file("x/slot.gs0", stateBytes(StateBytes, 5));
+  const fs::path y = temp.file("y/slot.gs0", stateBytes(StateBytes, 6));
+  const fs::path ofX = backups.beforeSave(x);
+  const fs::path ofY = backups.beforeSave(y);
+  EXPECT_NE(ofX, ofY);
+  EXPECT_EQ(listBackups(folder, x, files), std::vector<fs::path>{ofX});
+  EXPECT_EQ(listBackups(folder, y, files), std::vector<fs::path>{ofY});
+  EXPECT_EQ(readAll(ofX), readAll(x));
+  EXPECT_EQ(readAll(ofY), readAll(y));
+}
+
+TEST_F(Backups, AFolderReachedThroughALinkIsFollowed) {
+  fs::create_directories(temp.path() / "moved");
+  fs::create_directories(folder.parent_path());
+  std::error_code code;
+  fs::create_directory_symlink(temp.path() / "moved", folder, code);
+  if (code) GTEST_SKIP() << "this system makes no links: " << code.message();
+  const fs::path path = temp.file("slot.gs0", stateBytes(StateBytes, 7));
+  const fs::path copy = backups.beforeSave(path);
+  EXPECT_EQ(readAll(temp.path() / "moved" / copy.filename()), readAll(path));
+}
+
+struct Fault {
+  const char* name;
+  std::function<bool(Backups&, const fs::path& folder, const fs::path& state)> arrange;
+  std::error_code code;
+  const char* reasonHas;
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+class BackupFault : public Backups, public ::testing::WithParamInterface<Fault> {
+ public:
+  using Backups::files;
+  using Backups::states;
+};
+
+TEST_P(BackupFault, IsReportedWithItsReasonAndLeavesNoCopyAndTheStateAsItWas) {
+  const Bytes bytes = stateBytes(StateBytes, 8);
+  const fs::path path = temp.file("slot.gs0", bytes);
+  if (!GetParam().arrange(*this, folder, path)) GTEST_SKIP() << "this system makes no links";
+  const auto before = headOf(path);
+  try {
+    backups.beforeSave(path);
+    ADD_FAILURE() << "a copy was reported as made";
+  } catch (const BackupError& error) {
+    EXPECT_EQ(error.code(), GetParam().code) << error.code().message();
+    EXPECT_NE(error.reason().find(GetParam().reasonHas), std::string::npos) << error.reason();
+    EXPECT_EQ(error.state(), path);
+  }
+  EXPECT_EQ(headOf(path), before);
+  if (fs::is_directory(folder)) {
+    EXPECT_EQ(entries(folder), std::vector<fs::path>{});
+  }
+}
+
+std::error_code full() { return std::make_error_code(std::errc::no_space_on_device); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Backups, BackupFault,
+    ::testing::Values(
+        Fault{"AFileWhereTheFolderShouldBe",
+              [](Backups&, const fs::path& folder, const fs::path&) {
+                fs::create_directories(folder.parent_path());
+                writeAll(folder, {1});
+                return true;
+              },
+              BackupErrc::FolderIsAFile, "a file stands where the backup folder"},
+        Fault{"AFileWhereAFolderAboveItShouldBe",
+              [](Backups&, const fs::path& folder, const fs::path&) {
+                writeAll(folder.parent_path(), {1});
+                return true;
+              },
+              BackupErrc::FolderIsAFile, "or a folder above it"},
+        Fault{"ALinkToNowhereWhereTheFolderShouldBe",
+              [](Backups&, const fs::path& folder, const fs::path&) {
+                fs::create_directories(folder.parent_path());
+                std::error_code code;
+                fs::create_directory_symlink(folder.parent_path() / "gone", folder, code);
+                return !code;
+              },
+              BackupErrc::FolderLinkLeadsNowhere, "leads nowhere"},
+        Fault{"AFullDisk",
+              [](Backups& test, const fs::path&, const fs::path&) {
+                static_cast<BackupFault&>(test).files.diskFull = true;
+                return true;
+              },
+              full(), "the backup could not be written"},
+        Fault{"ACopyThatReadsBackDifferent",
+              [](Backups& test, const fs::path&, const fs::path&) {
+                static_cast<BackupFault&>(test).files.readBackDiffers = true;
+                return true;
+              },
+              BackupErrc::CopyDiffers, "does not match"},
+        Fault{"ARenameThatFails",
+              [](Backups& test, const fs::path&, const fs::path&) {
+                static_cast<BackupFault&>(test).files.renameFails = true;
+                return true;
+              },
+              std::make_error_code(std::errc::io_error), "the backup could not be written"},
+        Fault{"AStateThatCannotBeReadWhole",
+              [](Backups& test, const fs::path&, const fs::path&) {
+                static_cast<BackupFault&>(test).states.shortRead = true;
+                return true;
+              },
+              BackupErrc::StateReadShort, "could not be read whole"},
+        Fault{"AStateTooLargeForABackup",
+              [](Backups&, const fs::path&, const fs::path& state) {
+                fs::resize_file(state, MaxBackupBytes + 1);
+                return true;
+              },
+              BackupErrc::StateTooLarge, "67,108,865 bytes long, too large for a backup"}),
+    [](const ::testing::TestParamInfo<Fault>& param) { return param.param.name; });
+
+TEST_F(Backups, AFailedCopyIsMadeByTheNextSaveOnceTheFaultIsGone) {
+  const fs::path path = temp.file("slot.gs0", stateBytes(StateBytes, 9));
+  ASSERT_FALSE(backups.beforeSave(path).empty());
+  files.diskFull = true;
+  Bytes changed = readAll(path);
+  changed[0] ^= 1;
+  writeAll(path, changed);
+  EXPECT_THROW(backups.beforeSave(path), BackupError);
+  files.diskFull = false;
+  minutesOn(0);
+  const fs::path copy = backups.beforeSave(path);
+  ASSERT_FALSE(copy.empty());
+  EXPECT_EQ(readAll(copy), changed);
+}
+
+TEST_F(Backups, ListsNothingForAStateNeverSavedOrAFolderNeverMade) {
+  const fs::path path = temp.file("slot.gs0", randomBytes(16, 10));
+  EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
+  fs::create_directories(folder);
+  writeAll(folder / "slot.gs0 2026-12-24 19-30-05 +0100 zzzzzz.bak", {1});
+  writeAll(folder / "slot.gs0 2026-12-24 19-30-05 +0100.bak", {1});
+  EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
+}
+
+}  // namespace
+}  // namespace varnok::testing

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <system_error>
+#include <vector>
+
+#include "savestate/backup_files.h"
+#include "savestate/file_system.h"
+
+namespace varnok::testing {
+
+// The system's backup files with a clock the test sets and faults it can switch on.
+class ScriptedFiles final : public BackupFiles {
+ public:
+  LocalTime time{2026, 12, 24, 19, 30, 5, 60};
+  bool diskFull = false;
+  bool readBackDiffers = false;
+  bool renameFails = false;
+
+  LocalTime now() override { return time; }
+  std::error_code makeFolder(const std::filesystem::path& folder) override {
+    return systemBackupFiles().makeFolder(folder);
+  }
+  std::error_code createNew(const std::filesystem::path& path,
+                            std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (const std::error_code code = systemBackupFiles().createNew(path, real)) return code;
+    file = std::make_unique<Scripted>(std::move(real), *this);
+    return {};
+  }
+  std::error_code renameNoReplace(const std::filesystem::path& from,
+                                  const std::filesystem::path& to) override {
+    if (renameFails) return std::make_error_code(std::errc::io_error);
+    return systemBackupFiles().renameNoReplace(from, to);
+  }
+  std::error_code remove(const std::filesystem::path& path) override {
+    return systemBackupFiles().remove(path);
+  }
+  std::error_code list(const std::filesystem::path& folder,
+                       std::vector<std::filesystem::path>& names) override {
+    return systemBackupFiles().list(folder, names);
+  }
+
+ private:
+  class Scripted final : public OpenFile {
+   public:
+    Scripted(std::unique_ptr<OpenFile> real, ScriptedFiles& owner)
+        : m_real(std::move(real)), m_owner(owner) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      const std::error_code code = m_real->readAt(offset, buffer, got);
+      if (m_owner.readBackDiffers && got > 0) buffer[got / 2] ^= 0x01;
+      return code;
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      if (!m_owner.diskFull) return m_real->writeAt(offset, data, written);
+      // A full disk takes part of the copy, then no more.
+      m_real->writeAt(offset, data.first(data.size() / 2), written);
+      return std::make_error_code(std::errc::no_space_on_device);
+    }
+    std::error_code flush() override { return m_real->flush(); }
+    std::error_code close() override { return m_real->close(); }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    ScriptedFiles& m_owner;
+  };
+};
+
+// The system's files, but a state read for a backup can stop short as if the file shrank.
+class ShortReads final : public FileSystem {
+ public:
+  bool shortRead = false;
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (const std::error_code code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<Short>(std::move(real), shortRead);
+    return {};
+  }
+
+ private:
+  class Short final : public OpenFile {
+   public:
+    Short(std::unique_ptr<OpenFile> real, bool stops) : m_real(std::move(real)), m_stops(stops) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      return m_real->readAt(offset, m_stops ? buffer.first(buffer.size() / 2) : buffer, got);
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      return m_real->writeAt(offset, data, written);
+    }
+    std::error_code flush() override { return m_real->flush(); }
+    std::error_code close() override { return m_real->close(); }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    bool m_stops;
+  };
+};
+
+}  // namespace varnok::testing

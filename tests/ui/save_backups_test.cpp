@@ -1,0 +1,375 @@
+#include <QDir>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QSysInfo>
+#include <QTimer>
+
+#include "editor_fixture.h"
+#include "support/backup_faults.h"
+#include "ui/backup_folder.h"
+#include "ui/program.h"
+
+using namespace varnok;
+using namespace varnok::testing;
+
+namespace {
+
+constexpr std::size_t LevelOf3 = 68'851;
+
+void setLevelOf3(Editor& editor, const QString& level) {
+  editor.clickTab(3);
+  QLineEdit* box = editor.box(QStringLiteral("txtLevel"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, level);
+}
+
+std::vector<std::filesystem::path> backupsOf(const Editor& editor, const StateFile& file) {
+  return listBackups(editor.backupFolder(), file.path);
+}
+
+// The first bytes of a file and its length: a state too large for a backup is not read whole.
+std::pair<Bytes, std::uintmax_t> headOf(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes head(StateLength);
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  return {head, std::filesystem::file_size(path)};
+}
+
+// The system's files, but writes fail with a full disk while full is set.
+class FullDisk final : public FileSystem {
+ public:
+  bool full = true;
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (auto code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<File>(std::move(real), full);
+    return {};
+  }
+
+ private:
+  class File final : public OpenFile {
+   public:
+    File(std::unique_ptr<OpenFile> real, bool& full) : m_real(std::move(real)), m_full(full) {}
+    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      return m_real->readAt(offset, buffer, got);
+    }
+    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                            std::size_t& written) override {
+      written = 0;
+      if (m_full) return std::make_error_code(std::errc::no_space_on_device);
+      return m_real->writeAt(offset, data, written);
+    }
+    std::error_code flush() override { return m_real->flush(); }
+    std::error_code close() override { return m_real->close(); }
+
+   private:
+    std::unique_ptr<OpenFile> m_real;
+    bool& m_full;
+  };
+};
+
+enum class Fault { FileAsFolder, LinkToNowhere, FullDisk, ShortRead, TooLarge };
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Fault)
+
+class SaveBackupsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void initTestCase();
+  void saveCopiesTheStateOnceUntilItIsLoadedAgain();
+  void aSaveAfterAFailedOneCopiesAgain();
+  void anOverwriteCopiesWhatTheEmulatorSavedFirst_data();
+  void anOverwriteCopiesWhatTheEmulatorSavedFirst();
+  void aBackupThatCannotBeMadeIsAskedAbout_data();
+  void aBackupThatCannotBeMadeIsAskedAbout();
+  void theQuestionOffersToSaveWithoutBackupAndDefaultsToCancel();
+  void saveKeepsItsBackupInTheDataFolderOfTheSystem();
+  void backupsOptionListsTheCopiesNewestFirst_data();
+  void backupsOptionListsTheCopiesNewestFirst();
+};
+
+void SaveBackupsTest::initTestCase() { describeProgram(); }
+
+void SaveBackupsTest::saveCopiesTheStateOnceUntilItIsLoadedAgain() {
+  StateFile state(90);
+  StateFile other(91);
+  Editor editor;
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+  editor.save();
+  setLevelOf3(editor, QStringLiteral("98"));
+  editor.save();
+  QCOMPARE(state.now()[LevelOf3], 98);
+  auto backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), 1u);
+  QVERIFY2(readAll(backups[0]) == state.original, "the copy is the state before the first save");
+  QCOMPARE(QDir(state.folder.path()).entryList(QDir::Files | QDir::Hidden | QDir::System),
+           QStringList{QStringLiteral("state.gs0")});
+
+  // Another state and back: the next save copies again, the state as the editor left it.
+  const Bytes beforeThirdSave = state.now();
+  editor.load(other.path);
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("97"));
+  editor.save();
+  backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), 2u);
+  QVERIFY(readAll(backups[0]) == beforeThirdSave);
+  QVERIFY(readAll(backups[1]) == state.original);
+  QCOMPARE(backupsOf(editor, other).size(), 0u);
+  QCOMPARE(editor.said.backupQuestions, QStringList());
+}
+
+void SaveBackupsTest::aSaveAfterAFailedOneCopiesAgain() {
+  StateFile state(98);
+  Editor editor;
+  FullDisk files;
+  editor.window.setFileSystem(files);
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+  editor.save();
+  QCOMPARE(editor.said.failures.size(), 1);
+  QCOMPARE(backupsOf(editor, state).size(), 1u);
+
+  // What a failed save leaves is not known for sure, so it is copied before the next one.
+  files.full = false;
+  editor.save();
+  QCOMPARE(state.now()[LevelOf3], 99);
+  const auto backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), 2u);
+  QVERIFY(readAll(backups[0]) == state.original);
+  QVERIFY(readAll(backups[1]) == state.original);
+}
+
+void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst_data() {
+  QTest::addColumn<bool>("savedAgainWhileAsked");
+  QTest::newRow("the emulator saves again while the question is open") << true;
+  QTest::newRow("nothing changes while the question is open") << false;
+}
+
+void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst() {
+  QFETCH(bool, savedAgainWhileAsked);
+  StateFile state(97);
+  Editor editor;
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+
+  // The emulator saves over the state: a character of the block, then, perhaps, once more.
+  state.setByte(fileOffset(9, 11),
+                static_cast<std::uint8_t>(state.original[fileOffset(9, 11)] ^ 1));
+  const Bytes emulatorSaved = state.original;
+  Bytes savedAgain = emulatorSaved;
+  savedAgain[10] ^= 0xFF;
+  if (savedAgainWhileAsked)
+    editor.said.whileAskedToOverwrite = [&] { writeAll(state.path, savedAgain); };
+  editor.said.overwrite = true;
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 1);
+  QCOMPARE(state.now()[LevelOf3], 99);
+
+  const auto backups = backupsOf(editor, state);
+  QCOMPARE(backups.size(), savedAgainWhileAsked ? 2u : 1u);
+  QVERIFY(readAll(backups.back()) == emulatorSaved);
+  if (savedAgainWhileAsked) QVERIFY(readAll(backups.front()) == savedAgain);
+
+  // What the overwrite left is the editor's own: the next save copies nothing.
+  setLevelOf3(editor, QStringLiteral("98"));
+  editor.save();
+  QCOMPARE(backupsOf(editor, state).size(), backups.size());
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout_data() {
+  QTest::addColumn<Fault>("fault");
+  QTest::addColumn<bool>("saveWithoutBackup");
+  QTest::addColumn<QString>("reason");
+
+  QTest::newRow("a file where the backup folder should be, cancelled")
+      << Fault::FileAsFolder << false << "A file stands where the backup folder";
+  QTest::newRow("a file where the backup folder should be, saved without backup")
+      << Fault::FileAsFolder << true << "A file stands where the backup folder";
+  QTest::newRow("a link to nowhere where the backup folder should be, cancelled")
+      << Fault::LinkToNowhere << false << "leads nowhere";
+  QTest::newRow("a full disk, cancelled")
+      << Fault::FullDisk << false << "The backup could not be written";
+  QTest::newRow("a full disk, saved without backup")
+      << Fault::FullDisk << true << "The backup could not be written";
+  QTest::newRow("a state that cannot be read whole, cancelled")
+      << Fault::ShortRead << false << "could not be read whole";
+  QTest::newRow("a state too large for a backup, cancelled")
+      << Fault::TooLarge << false << "too large for a backup";
+  QTest::newRow("a state too large for a backup, saved without backup")
+      << Fault::TooLarge << true << "too large for a backup";
+}
+
+void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout() {
+  QFETCH(Fault, fault);
+  QFETCH(bool, saveWithoutBackup);
+  QFETCH(QString, reason);
+
+  StateFile state(92);
+  Editor editor;
+  const std::filesystem::path folder = editor.backupFolder();
+  ScriptedFiles files;
+  ShortReads states;
+  editor.window.setBackups(StateBackups(folder, files, states));
+  switch (fault) {
+    case Fault::FileAsFolder:
+      writeAll(folder, {1});
+      break;
+    case Fault::LinkToNowhere: {
+      std::error_code code;
+      std::filesystem::create_directory_symlink(folder.parent_path() / "gone", folder, code);
+      if (code) QSKIP("this system makes no links");
+      break;
+    }
+    case Fault::FullDisk:
+      files.diskFull = true;
+      break;
+    case Fault::ShortRead:
+      states.shortRead = true;
+      break;
+    case Fault::TooLarge:
+      std::filesystem::resize_file(state.path, MaxBackupBytes + 1);
+      break;
+  }
+  const auto before = headOf(state.path);
+
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+  editor.said.saveWithoutBackup = saveWithoutBackup;
+  editor.save();
+
+  QCOMPARE(editor.said.backupQuestions.size(), 1);
+  QVERIFY2(editor.said.backupQuestions[0].contains(reason),
+           qPrintable(editor.said.backupQuestions[0]));
+  QVERIFY2(editor.said.backupQuestions[0].contains(QStringLiteral("state.gs0")),
+           qPrintable(editor.said.backupQuestions[0]));
+  QCOMPARE(editor.said.failures, QStringList());
+  const auto after = headOf(state.path);
+  if (saveWithoutBackup) {
+    QCOMPARE(after.first[LevelOf3], 99);
+    QCOMPARE(differences(before.first, after.first), std::vector<std::size_t>{LevelOf3});
+  } else {
+    QVERIFY2(after == before, "Cancel wrote into the state");
+  }
+  QCOMPARE(listBackups(folder, state.path).size(), 0u);
+  if (std::filesystem::is_directory(folder))
+    QCOMPARE(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+}
+
+void SaveBackupsTest::theQuestionOffersToSaveWithoutBackupAndDefaultsToCancel() {
+  StateFile state(93);
+  Editor editor;
+  editor.window.setMessages(std::make_unique<MessageBoxes>(&editor.window));
+  writeAll(editor.backupFolder(), {1});
+  editor.load(state.path);
+  setLevelOf3(editor, QStringLiteral("99"));
+
+  QString text, informative, buttons;
+  bool cancelIsDefault = false;
+  QTimer answer;
+  answer.setInterval(10);
+  connect(&answer, &QTimer::timeout, &answer, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (box == nullptr) return;
+    answer.stop();
+    text = box->text();
+    informative = box->informativeText();
+    for (const QAbstractButton* button : box->buttons()) buttons += button->text() + u'|';
+    cancelIsDefault = box->defaultButton() == box->button(QMessageBox::Cancel);
+    box->grab().save(QStringLiteral(VARNOK_RENDER_DIR "/message-no-backup.png"));
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+  answer.start();
+  // Triggered directly: after a message box the offscreen platform leaves no window active for
+  // a shortcut to reach.
+  editor.action(QStringLiteral("mnuFileSave"))->trigger();
+
+  QVERIFY2(text.contains(QStringLiteral("No backup of the state file")), qPrintable(text));
+  QVERIFY2(informative.contains(QStringLiteral("Save without a backup, or cancel")),
+           qPrintable(informative));
+  QVERIFY2(buttons.contains(QStringLiteral("Save &without backup")), qPrintable(buttons));
+  QVERIFY(cancelIsDefault);
+  QVERIFY2(state.now() == state.original, "Return took the default, Cancel");
+}
+
+void SaveBackupsTest::saveKeepsItsBackupInTheDataFolderOfTheSystem() {
+  QTemporaryDir home;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+  const std::filesystem::path folder = backupFolder();
+  if (QSysInfo::kernelType() == QLatin1String("linux"))
+    QCOMPARE(fromPath(folder), home.path() + QStringLiteral("/varnok-editor/backups"));
+
+  StateFile state(94);
+  std::vector<std::filesystem::path> backups;
+  {
+    Editor editor(Editor::DataFolderOfTheSystem);
+    editor.load(state.path);
+    setLevelOf3(editor, QStringLiteral("99"));
+    editor.save();
+    backups = listBackups(folder, state.path);
+  }
+  // A system that keeps its data folder elsewhere than XDG_DATA_HOME keeps no copy of the test's.
+  for (const auto& backup : backups) std::filesystem::remove(backup);
+  if (previous.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
+
+  QCOMPARE(backups.size(), 1u);
+  QCOMPARE(backups[0].parent_path(), folder);
+  QCOMPARE(state.now()[LevelOf3], 99);
+}
+
+void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst_data() {
+  QTest::addColumn<int>("copies");
+  QTest::newRow("a state never saved prints nothing") << 0;
+  QTest::newRow("one copy prints its path") << 1;
+  QTest::newRow("three copies print three paths, the newest first") << 3;
+}
+
+void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
+  QFETCH(int, copies);
+  QTemporaryDir home;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+  StateFile state(95);
+  StateFile sameName(96);  // another state.gs0, in another folder
+
+  StateBackups backups(backupFolder());
+  backups.beforeSave(sameName.path);
+  QStringList expected;
+  for (int copy = 0; copy < copies; ++copy) {
+    backups.forget(state.path);
+    expected.prepend(QDir::toNativeSeparators(fromPath(backups.beforeSave(state.path))));
+  }
+  const CommandLine command = readCommandLine(
+      {QStringLiteral("varnok-editor"), QStringLiteral("--backups"), fromPath(state.path)});
+  const std::vector<std::filesystem::path> made = listBackups(backupFolder(), state.path);
+  for (const auto& path : {state.path, sameName.path})
+    for (const auto& backup : listBackups(backupFolder(), path)) std::filesystem::remove(backup);
+  if (previous.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
+
+  QCOMPARE(command.exitStatus.value_or(-1), 0);
+  QCOMPARE(command.errors, QString());
+  QCOMPARE(command.output.split(u'\n', Qt::SkipEmptyParts), expected);
+  QCOMPARE(command.output.isEmpty() || command.output.endsWith(u'\n'), true);
+  QCOMPARE(made.size(), static_cast<std::size_t>(copies));
+}
+
+QTEST_MAIN(SaveBackupsTest)
+#include "save_backups_test.moc"
