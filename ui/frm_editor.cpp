@@ -42,11 +42,11 @@ QStringList tabCaptions() {
 }
 
 // The one local file a drag carries; nothing for several files, a remote address or no file.
-std::optional<QString> draggedStateFile(const QMimeData* data) {
+std::optional<std::filesystem::path> draggedStateFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  return urls.front().toLocalFile();
+  if (urls.size() != 1) return std::nullopt;
+  return localFileOf(urls.front());
 }
 
 // Accepts a drag of one state file as a copy: a file manager deletes the original after an
@@ -203,8 +203,8 @@ void frmEditor::dropEvent(QDropEvent* event) {
   if (!event->isAccepted()) return;
   // The load runs once the drop is over: a message about a failed load must not hold the file
   // manager's drag open while it waits to be closed.
-  const QString fileName = *draggedStateFile(event->mimeData());
-  QMetaObject::invokeMethod(this, [this, fileName] { LoadFile(fileName); }, Qt::QueuedConnection);
+  const std::filesystem::path path = *draggedStateFile(event->mimeData());
+  QMetaObject::invokeMethod(this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {
@@ -228,9 +228,18 @@ void frmEditor::mnuFileLoadClick() {
   loadChosenFile();
 }
 
-void frmEditor::LoadFile(const QString& fileName) {
-  m_dialog->choose(fileName);
+void frmEditor::LoadFile(const std::filesystem::path& path) {
+  m_dialog->choose(path);
   loadChosenFile();
+}
+
+FailureText frmEditor::describeLoadFailure(const StateFileError& error) const {
+  FailureText text = describe(error);
+  if (error.code() == std::errc::no_such_file_or_directory && m_dialog->choiceMayMisnameTheFile())
+    text.reason = QStringLiteral(
+        "The file's name is not valid UTF-8, and the Load dialog cannot pass such a name on; "
+        "rename it, or open it from the command line or by dropping it on the window.");
+  return text;
 }
 
 void frmEditor::loadChosenFile() {
@@ -238,9 +247,9 @@ void frmEditor::loadChosenFile() {
   // always has; the message comes after, so the page behind it is already up to date.
   std::optional<FailureText> failure;
   try {
-    LoadState(m_state, toPath(m_dialog->FileName()), m_host);
+    LoadState(m_state, m_dialog->chosenPath(), m_host);
   } catch (const StateFileError& error) {
-    failure = describe(error);
+    failure = describeLoadFailure(error);
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
@@ -250,7 +259,7 @@ void frmEditor::loadChosenFile() {
 void frmEditor::mnuFileSaveClick() {
   const QString fileName = m_dialog->FileName();
   if (fileName.isEmpty()) return;  // nothing was ever chosen: there is no file to save to
-  const std::filesystem::path path = toPath(fileName);
+  const std::filesystem::path& path = m_dialog->chosenPath();
   try {
     SaveState(m_state, path, IfChangedOnDisk::Refuse, m_host);
   } catch (const StateFileError& error) {

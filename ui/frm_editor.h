@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include <QMainWindow>
@@ -30,9 +31,9 @@ class frmEditor : public QMainWindow {
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
 
-  // The Load command with fileName taken as chosen in the dialog: a state named on the command
-  // line or dropped on the window is loaded here.
-  void LoadFile(const QString& fileName);
+  // The Load command with path taken as chosen in the dialog: a state named on the command line or
+  // dropped on the window is loaded here, by the name exactly as it came.
+  void LoadFile(const std::filesystem::path& path);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -46,6 +47,7 @@ class frmEditor : public QMainWindow {
   void buildShortcuts();
   void catchDroppedFiles();
   void loadChosenFile();
+  FailureText describeLoadFailure(const StateFileError& error) const;
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();

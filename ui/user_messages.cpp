@@ -1,5 +1,6 @@
 #include "user_messages.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -43,7 +44,9 @@ bool MessageBoxes::confirmOverwrite(const FailureText& question) {
 }
 
 FailureText describe(const StateFileError& error) {
-  const QString path = fromPath(error.path());
+  // A name chosen in Qt's dialog has forward slashes; on Windows the details show the path as the
+  // system writes it.
+  const QString path = QDir::toNativeSeparators(fromPath(error.path()));
   const QString name = fromPath(error.path().filename());
   const bool loading = error.action() == FileAction::Load;
   FailureText text;
