@@ -1,8 +1,8 @@
+#include "paths.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QUrl>
-
-#include "paths.h"
 
 namespace varnok {
 

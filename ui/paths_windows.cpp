@@ -1,10 +1,11 @@
-#include <QUrl>
-
 #include "paths.h"
 
+#include <QUrl>
+
 #define WIN32_LEAN_AND_MEAN
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 namespace varnok {
 

@@ -211,8 +211,14 @@ void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo_data() {
   // of the Latin-1 row.
   QTest::newRow("link/../x.gs0 opens the x.gs0 beside the folder link points to")
       << QByteArrayList{"link/../x.gs0"} << QByteArray("real/x.gs0");
+#ifdef _WIN32
+  // Windows resolves "." and ".." as text in every name, so this is x.gs0 there.
+  QTest::newRow("x.gs0/. is x.gs0, as Windows reads every name")
+      << QByteArrayList{"x.gs0/."} << QByteArray("x.gs0");
+#else
   QTest::newRow("x.gs0/. names no file, since x.gs0 is no folder")
       << QByteArrayList{"x.gs0/."} << QByteArray();
+#endif
   QTest::newRow("-- -reverse opens the state named -reverse")
       << QByteArrayList{"--", "-reverse"} << QByteArray("-reverse");
   QTest::newRow("-style Fusion before the name is Qt's, and x.gs0 opens")

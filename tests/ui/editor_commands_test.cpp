@@ -261,7 +261,7 @@ void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
   QVERIFY(editor.said.failures[0].contains(QStringLiteral("could not be saved")));
-  QVERIFY(editor.said.failures[0].contains(fromPath(file.path)));
+  QVERIFY(editor.said.failures[0].contains(QDir::toNativeSeparators(fromPath(file.path))));
   QCOMPARE(editor.state.Party, edited);
   QCOMPARE(file.now(), cut);
 
@@ -534,7 +534,8 @@ void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
   editOneLevelAndSave(editor, file);
   if (other) QCOMPARE(other->now(), other->original);
   // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
-  QCOMPARE(editor.window.OSdlg().FileName(), fromPath(file.path));
+  QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
+           QDir::fromNativeSeparators(fromPath(file.path)));
   // The folders remove only the names they can read as text.
   std::filesystem::remove(file.path);
   if (other) std::filesystem::remove(other->path);
