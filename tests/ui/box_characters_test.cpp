@@ -173,8 +173,8 @@ void BoxCharactersTest::aPasteOfOnlyRefusedCharactersLeavesTheBoxAsItWas() {
     QCOMPARE(name->selectedText(), selected ? QStringLiteral("nn") : QString());
     QCOMPARE(editor.state.Party[1].Name, before.Name);
     QCOMPARE(name->accessibleDescription(),
-             QStringLiteral("\u6F22 and \u5B57 are not in the code page that names are stored "
-                            "in; U+00AD is invisible, and a name holds only characters that show."));
+             QStringLiteral("\u6F22 and \u5B57 are not in the code page that names are stored in; "
+                            "U+00AD is invisible, and a name holds only characters that show."));
   }
   // Pasting over the whole name once emptied it, and Save wrote eight NUL bytes.
   name->selectAll();

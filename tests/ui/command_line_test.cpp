@@ -99,7 +99,8 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
       << Loads::Nothing;
   QTest::newRow("an unknown option prints the parser's error and ends with 2")
       << QStringList{"--bogus", GoodArgument} << 2 << QStringList{}
-      << "varnok-editor: Unknown option 'bogus'.\nTry 'varnok-editor --help'.\n" << Loads::Nothing;
+      << "varnok-editor: Unknown option 'bogus'.\nTry 'varnok-editor --help'.\n"
+      << Loads::Nothing;
   QTest::newRow("Qt's -style before the file is Qt's, and the state loads")
       << QStringList{"-style", "Fusion", GoodArgument} << -1 << QStringList{} << QString()
       << Loads::GoodState;
@@ -205,7 +206,7 @@ void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
 
 void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo_data() {
   QTest::addColumn<QByteArrayList>("arguments");  // names relative to the folder below
-  QTest::addColumn<QByteArray>("opens");           // empty: no file; the load fails
+  QTest::addColumn<QByteArray>("opens");          // empty: no file; the load fails
 
   // In the folder: x.gs0, real/x.gs0, real/dir/, link -> real/dir, -reverse, and the two names
   // of the Latin-1 row.
