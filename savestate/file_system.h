@@ -27,6 +27,10 @@ std::error_code make_error_code(StateFileErrc e);
 // would give in the ANSI code page), the editor's for its own.
 std::string reasonText(const std::error_code& code);
 
+// Whether code says that another program holds the file open in a way that keeps this one out
+// (on Windows, a sharing or lock violation).
+bool heldByAnotherProgram(const std::error_code& code);
+
 enum class OpenMode { Read, ReadWrite };
 
 // A file opened in place. Reads and writes go to an offset and loop until done, so a short read

@@ -1,5 +1,7 @@
 #include "name_codec.h"
 
+#include "format_characters.h"
+
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -69,9 +71,9 @@ std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes) {
 bool nameCanHold(char16_t c) { return nameCanHold(c, nameCodePage()); }
 
 bool nameCanHold(char16_t c, unsigned codePage) {
-  const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+  if (isInvisibleCharacter(c)) return false;
   const unsigned page = singleByteOrLatin1(codePage);
-  return !control && decodeByte(encodeChar(c, page), page) == c;
+  return decodeByte(encodeChar(c, page), page) == c;
 }
 
 std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name) {

@@ -34,7 +34,8 @@ std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes, unsig
 std::array<std::uint8_t, NameLength> encodeName(const std::u16string& name, unsigned codePage);
 
 // Whether a name can hold c: the code page writes it as one byte that reads back as c, and it is
-// no control character (which a box would draw as a blank or not at all).
+// neither a control nor a format character (which a box would draw as a blank or not at all, as
+// it would the soft hyphen that Latin-1 and most ANSI code pages hold).
 bool nameCanHold(char16_t c);
 bool nameCanHold(char16_t c, unsigned codePage);
 

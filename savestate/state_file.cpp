@@ -63,6 +63,8 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
     std::string reason;
     if (code == std::errc::no_such_file_or_directory)
       reason = "the file does not exist";
+    else if (heldByAnotherProgram(code))
+      reason = "another program has the file open";
     else if (mode == OpenMode::ReadWrite && (code == std::errc::permission_denied ||
                                              code == std::errc::read_only_file_system ||
                                              code == std::errc::operation_not_permitted))

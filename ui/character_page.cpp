@@ -14,6 +14,7 @@
 #include "character_validator.h"
 #include "rules/code_lists.h"
 #include "rules/value_rules.h"
+#include "savestate/format_characters.h"
 #include "savestate/name_codec.h"
 #include "twips.h"
 
@@ -153,6 +154,15 @@ class ApplicationFontStandIn {
   QFont m_application;
 };
 
+// Why a name or a number refuses a character, in the words shown at the box.
+QString whyNotInName(char16_t c) {
+  return isInvisibleCharacter(c)
+             ? QStringLiteral("invisible, and a name holds only characters that show")
+             : QStringLiteral("not in the code page that names are stored in");
+}
+
+QString whyNotInNumber(char16_t) { return QStringLiteral("not part of a number"); }
+
 // A pick-only list showing entries, with nothing selected until a character is shown. Lists of the
 // same code list share one model of its entries.
 QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
@@ -202,7 +212,7 @@ void CharacterPage::buildControls() {
   m_txtName->setObjectName(QStringLiteral("txtName"));
   m_txtName->setAccessibleName(QStringLiteral("Name"));
   m_txtName->setMaxLength(static_cast<int>(NameLength));
-  CharacterValidator::attach(m_txtName, nameCanHold);
+  CharacterValidator::attach(m_txtName, nameCanHold, whyNotInName);
   m_txtName->setGeometry(twipsRect(600, 0, 1095, TextBoxHeight));
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
@@ -216,7 +226,7 @@ void CharacterPage::buildControls() {
     box->setObjectName(QLatin1String(design.name));
     box->setAccessibleName(QLatin1String(design.spoken));
     box->setMaxLength(NumericMaxLength);
-    CharacterValidator::attach(box, canBeInNumberText);
+    CharacterValidator::attach(box, canBeInNumberText, whyNotInNumber);
     box->setGeometry(twipsRect(design.left, design.top, design.width, TextBoxHeight));
     m_numeric[i] = {box, design.member};
     connect(box, &QLineEdit::textChanged, this, [this, i] { numericBoxChange(m_numeric[i]); });

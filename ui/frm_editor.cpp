@@ -46,11 +46,11 @@ QStringList tabCaptions() {
 }
 
 // The one local file a drag carries; nothing for several files, a remote address or no file.
-std::optional<QString> draggedStateFile(const QMimeData* data) {
+std::optional<std::filesystem::path> draggedStateFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  return urls.front().toLocalFile();
+  if (urls.size() != 1) return std::nullopt;
+  return localFileOf(urls.front());
 }
 
 // Accepts a drag of one state file as a copy: a file manager deletes the original after an
@@ -211,8 +211,8 @@ void frmEditor::dropEvent(QDropEvent* event) {
   if (!event->isAccepted()) return;
   // The load runs once the drop is over: a message about a failed load must not hold the file
   // manager's drag open while it waits to be closed.
-  const QString fileName = *draggedStateFile(event->mimeData());
-  QMetaObject::invokeMethod(this, [this, fileName] { LoadFile(fileName); }, Qt::QueuedConnection);
+  const std::filesystem::path path = *draggedStateFile(event->mimeData());
+  QMetaObject::invokeMethod(this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {
@@ -236,9 +236,18 @@ void frmEditor::mnuFileLoadClick() {
   loadChosenFile();
 }
 
-void frmEditor::LoadFile(const QString& fileName) {
-  m_dialog->choose(fileName);
+void frmEditor::LoadFile(const std::filesystem::path& path) {
+  m_dialog->choose(path);
   loadChosenFile();
+}
+
+FailureText frmEditor::describeLoadFailure(const StateFileError& error) const {
+  FailureText text = describe(error);
+  if (error.code() == std::errc::no_such_file_or_directory && m_dialog->choiceMayMisnameTheFile())
+    text.reason = QStringLiteral(
+        "The file's name is not valid UTF-8, and the Load dialog cannot pass such a name on; "
+        "rename it, or open it from the command line or by dropping it on the window.");
+  return text;
 }
 
 void frmEditor::loadChosenFile() {
@@ -247,9 +256,9 @@ void frmEditor::loadChosenFile() {
   std::optional<FailureText> failure;
   m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
-    LoadState(m_state, toPath(m_dialog->FileName()), m_host, *m_files);
+    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files);
   } catch (const StateFileError& error) {
-    failure = describe(error);
+    failure = describeLoadFailure(error);
     if (m_state.LastRead)
       failure->reason +=
           QStringLiteral(" Save still writes to %1.").arg(fromPath(m_state.LastRead->path));
@@ -290,7 +299,7 @@ void frmEditor::mnuFileSaveClick() {
   if (m_state.LastRead)
     path = m_state.LastRead->path;
   else if (!m_dialog->FileName().isEmpty())
-    path = toPath(m_dialog->FileName());
+    path = m_dialog->chosenPath();
   else
     return;  // nothing was ever chosen: there is no file to save to
   if (!backUpBeforeSave(path)) return;

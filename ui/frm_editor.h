@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <memory>
 
 #include <QMainWindow>
@@ -36,9 +37,9 @@ class frmEditor : public QMainWindow {
   // Tests put a file layer with faults in; the window keeps only a reference.
   void setFileSystem(FileSystem& files) { m_files = &files; }
 
-  // The Load command with fileName taken as chosen in the dialog: a state named on the command
-  // line or dropped on the window is loaded here.
-  void LoadFile(const QString& fileName);
+  // The Load command with path taken as chosen in the dialog: a state named on the command line or
+  // dropped on the window is loaded here, by the name exactly as it came.
+  void LoadFile(const std::filesystem::path& path);
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -54,6 +55,7 @@ class frmEditor : public QMainWindow {
   void loadChosenFile();
   void followChangedFile();
   void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
+  FailureText describeLoadFailure(const StateFileError& error) const;
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QStringList>
 
+#include "paths.h"
+
 namespace varnok {
 
 namespace {
@@ -40,7 +42,19 @@ bool OpenDialog::ShowOpen() {
   const std::optional<QString> chosen = m_chooser(m_owner, qtFilter(Filter), m_fileName);
   if (!chosen) return false;
   m_fileName = *chosen;
+  m_path = toPath(m_fileName);
+  m_chosenInDialog = true;
   return true;
+}
+
+void OpenDialog::choose(const std::filesystem::path& path) {
+  m_path = path;
+  m_fileName = fromPath(path);
+  m_chosenInDialog = false;
+}
+
+bool OpenDialog::choiceMayMisnameTheFile() const {
+  return m_chosenInDialog && m_fileName.contains(QChar::ReplacementCharacter);
 }
 
 }  // namespace varnok

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -26,8 +27,16 @@ class OpenDialog : public QObject {
   // True when a file was chosen (FileName is then that file); false when the user cancelled.
   bool ShowOpen();
 
-  // Takes fileName as the choice, as if it had been picked in the dialog.
-  void choose(const QString& fileName) { m_fileName = fileName; }
+  // Takes path as the choice, as if it had been picked in the dialog; FileName shows its name.
+  void choose(const std::filesystem::path& path);
+
+  // The chosen file as the system names it. FileName is text, which holds a name from the command
+  // line or a drop only as far as the name is UTF-8; this holds its very bytes.
+  const std::filesystem::path& chosenPath() const { return m_path; }
+
+  // Whether the choice came from the dialog with a name that may not be the file's: Qt's dialog
+  // hands over names as text, and a name that is not UTF-8 comes out with U+FFFD in its place.
+  bool choiceMayMisnameTheFile() const;
 
   // "Genecyst States (*.gs*)|*.gs*" becomes "Genecyst States (*.gs*)" for Qt, which reads the
   // patterns from the parentheses.
@@ -43,6 +52,8 @@ class OpenDialog : public QObject {
  private:
   QWidget* m_owner;
   QString m_fileName;
+  std::filesystem::path m_path;
+  bool m_chosenInDialog = false;
   Chooser m_chooser;
 };
 

@@ -1,13 +1,16 @@
 #include "program.h"
 
+#include <array>
 #include <cstdio>
+#include <cstring>
+#include <optional>
+#include <system_error>
 
 #include <QApplication>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include "backup_folder.h"
 #include "frm_editor.h"
@@ -20,6 +23,61 @@ namespace varnok {
 namespace {
 
 constexpr int UsageErrorStatus = 2;
+
+const QString EndOfOptions = QStringLiteral("--");
+const QString BackupsOption = QStringLiteral("--backups");
+
+// The options every Qt program takes, which Qt reads from the arguments itself when the window
+// system starts: -display and -geometry are X11's. Each may start with one dash or two; the ones
+// that take a value take it as the next argument, and some also after "=".
+struct ToolkitOption {
+  const char* name;
+  bool takesValue;
+  bool takesValueAfterEquals;
+};
+constexpr std::array<ToolkitOption, 18> ToolkitOptions{{
+    {"platform", true, false},        {"platformpluginpath", true, false},
+    {"platformtheme", true, false},   {"plugin", true, false},
+    {"qwindowgeometry", true, false}, {"qwindowicon", true, false},
+    {"qwindowtitle", true, false},    {"session", true, false},
+    {"display", true, false},         {"geometry", true, false},
+    {"style", true, true},            {"stylesheet", true, true},
+    {"qmljsdebugger", false, true},   {"reverse", false, false},
+    {"widgetcount", false, false},    {"testability", false, false},
+    {"nograb", false, false},         {"dograb", false, false},
+}};
+
+// How many arguments from first on form one of Qt's options: 0 when the argument is none.
+int toolkitOptionLength(const QStringList& arguments, qsizetype first, qsizetype end) {
+  QString argument = arguments[first];
+  if (argument.startsWith(QLatin1String("--"))) argument.remove(0, 1);
+  if (!argument.startsWith(QLatin1Char('-'))) return 0;
+  argument.remove(0, 1);
+  for (const ToolkitOption& option : ToolkitOptions) {
+    const QLatin1String name(option.name);
+    if (argument == name) {
+      if (!option.takesValue) return 1;
+      // Without a value Qt leaves the option alone, and so it is this program's to refuse.
+      return first + 1 < end ? 2 : 0;
+    }
+    if (option.takesValueAfterEquals && argument.startsWith(name + QLatin1Char('='))) return 1;
+  }
+  return 0;
+}
+
+QString usageError(const QString& program, const QString& error) {
+  return program + QStringLiteral(": ") + error + QLatin1Char('\n') +
+         QStringLiteral("Try '%1 --help'.\n").arg(program);
+}
+
+// A name relative to where the program was started, made absolute as the system would resolve
+// it: "link/../x.gs0" goes through where link points, which dropping ".." as text would skip.
+std::filesystem::path absoluteName(const std::filesystem::path& name) {
+  if (!name.is_relative()) return name;
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  return error ? name : here / name;
+}
 
 void print(const QString& text, std::FILE* stream) {
   if (text.isEmpty()) return;
@@ -35,7 +93,38 @@ void describeProgram() {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
 }
 
-CommandLine readCommandLine(const QStringList& arguments) {
+CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments) {
+  QStringList texts;
+  for (const std::filesystem::path& argument : arguments) texts << fromPath(argument);
+  const qsizetype marker = texts.indexOf(EndOfOptions, 1);
+  const qsizetype optionsEnd = marker > 0 ? marker : texts.size();
+
+  // What is left for this program: Qt's options before "--" are Qt's, and every argument after
+  // "--" names a file. Each file keeps the index of its argument, for the name as it was passed.
+  QStringList ours = texts.mid(0, 1);
+  std::vector<std::size_t> files;
+  std::optional<std::size_t> backupsOf;  // the argument that names the state for --backups
+  for (qsizetype i = 1; i < optionsEnd;) {
+    if (const int length = toolkitOptionLength(texts, i, optionsEnd)) {
+      i += length;
+      continue;
+    }
+    const QString& argument = texts[i];
+    if (argument == BackupsOption && i + 1 < optionsEnd) {
+      backupsOf = static_cast<std::size_t>(i + 1);
+      ours << argument << texts[i + 1];
+      i += 2;
+      continue;
+    }
+    if (argument == QLatin1String("-") || !argument.startsWith(QLatin1Char('-')))
+      files.push_back(static_cast<std::size_t>(i));
+    ours << argument;
+    ++i;
+  }
+  for (qsizetype i = optionsEnd + 1; i < texts.size(); ++i)
+    files.push_back(static_cast<std::size_t>(i));
+  if (optionsEnd < texts.size()) ours << texts.mid(optionsEnd);
+
   QCommandLineParser parser;
   const QString folder = QDir::toNativeSeparators(fromPath(backupFolder()));
   parser.setApplicationDescription(
@@ -63,9 +152,9 @@ CommandLine readCommandLine(const QStringList& arguments) {
 
   CommandLine command;
   const QString program = QCoreApplication::applicationName();
-  if (!parser.parse(arguments)) {
+  if (!parser.parse(ours)) {
     command.exitStatus = UsageErrorStatus;
-    command.errors = program + QStringLiteral(": ") + parser.errorText() + QLatin1Char('\n');
+    command.errors = usageError(program, parser.errorText());
     return command;
   }
   if (parser.isSet(help)) {
@@ -81,45 +170,54 @@ CommandLine readCommandLine(const QStringList& arguments) {
   }
   if (parser.isSet(backups)) {
     command.exitStatus = 0;
-    const QString state = QFileInfo(parser.value(backups)).absoluteFilePath();
-    for (const std::filesystem::path& copy : listBackups(backupFolder(), toPath(state)))
+    const std::filesystem::path state =
+        absoluteName(backupsOf ? arguments[*backupsOf] : toPath(parser.value(backups)));
+    for (const std::filesystem::path& copy : listBackups(backupFolder(), state))
       command.output += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
     return command;
   }
-  const QStringList files = parser.positionalArguments();
   if (files.size() > 1) {
     command.exitStatus = UsageErrorStatus;
-    command.errors =
-        program +
-        QStringLiteral(": only one state file can be opened at a time; %1 were given.\n")
-            .arg(files.size());
+    command.errors = usageError(
+        program, QStringLiteral("only one state file can be opened at a time; %1 were given.")
+                     .arg(files.size()));
     return command;
   }
   // The dialog hands over full paths; a name given relative to where the program was started
   // becomes one too, so Save still finds the file.
-  if (!files.isEmpty()) command.stateFile = QFileInfo(files.front()).absoluteFilePath();
+  if (!files.empty()) command.stateFile = absoluteName(arguments[files.front()]);
   return command;
 }
 
-void startEditor(frmEditor& editor, const QString& stateFile) {
+int toolkitArgumentCount(int argc, char* argv[]) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], "--") == 0) return i;
+  return argc;
+}
+
+void startEditor(frmEditor& editor, const std::filesystem::path& stateFile) {
   editor.show();
-  if (!stateFile.isEmpty()) editor.LoadFile(stateFile);
+  if (!stateFile.empty()) editor.LoadFile(stateFile);
 }
 
 int runEditor(int argc, char* argv[]) {
   describeProgram();
+  // Read before Qt takes its options out of argv.
+  const std::vector<std::filesystem::path> arguments = programArguments(argc, argv);
+  // Qt sees only the arguments before "--": after it, "-reverse" is the name of a file.
+  int toolkitArgc = toolkitArgumentCount(argc, argv);
   CommandLine command;
   {
     // Help and version must work without a display, so the command line is read before the
     // window system is reached.
-    const QCoreApplication reader(argc, argv);
-    command = readCommandLine(QCoreApplication::arguments());
+    const QCoreApplication reader(toolkitArgc, argv);
+    command = readCommandLine(arguments);
   }
   print(command.output, stdout);
   print(command.errors, stderr);
   if (command.exitStatus) return *command.exitStatus;
 
-  QApplication application(argc, argv);
+  QApplication application(toolkitArgc, argv);
   EditorState state;
   frmEditor editor(state);
   startEditor(editor, command.stateFile);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -21,13 +23,21 @@ struct CommandLine {
   std::optional<int> exitStatus;
   QString output;
   QString errors;
-  QString stateFile;  // absolute; empty when no state was named
+  std::filesystem::path stateFile;  // absolute; empty when no state was named
 };
-CommandLine readCommandLine(const QStringList& arguments);
+
+// Reads the arguments as programArguments gives them, the program's name first. Before "--",
+// Qt's own options (-style, -platform, -reverse, ...) are left to Qt; after it, every argument is
+// a file's name.
+CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments);
+
+// How many of the arguments, the program's name first, come before "--": the ones Qt may take
+// its options from.
+int toolkitArgumentCount(int argc, char* argv[]);
 
 // Shows the editor as it always starts, then loads the named state, if any, as the Load command
 // loads a file chosen in its dialog.
-void startEditor(frmEditor& editor, const QString& stateFile);
+void startEditor(frmEditor& editor, const std::filesystem::path& stateFile);
 
 // The whole program, as main runs it.
 int runEditor(int argc, char* argv[]);

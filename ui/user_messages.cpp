@@ -1,5 +1,6 @@
 #include "user_messages.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -72,7 +73,9 @@ FailureText describe(const BackupError& error) {
 }
 
 FailureText describe(const StateFileError& error) {
-  const QString path = fromPath(error.path());
+  // A name chosen in Qt's dialog has forward slashes; on Windows the details show the path as the
+  // system writes it.
+  const QString path = QDir::toNativeSeparators(fromPath(error.path()));
   const QString name = fromPath(error.path().filename());
   const bool loading = error.action() == FileAction::Load;
   FailureText text;

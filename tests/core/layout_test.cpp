@@ -123,13 +123,22 @@ TEST(NameCodecInForce, NamesGoThroughTheSingleByteAnsiCodePageOrLatin1) {
   EXPECT_EQ(decodeName(AnnBytes), decodeName(AnnBytes, nameCodePage()));
 }
 
-TEST(NameCanHold, WhatTheCodePageWritesAsOneByteAndNoControlCharacter) {
+TEST(NameCanHold, WhatTheCodePageWritesAsOneByteAndNoControlOrFormatCharacter) {
   const std::pair<char16_t, bool> cases[] = {
       {u'A', true},       {u' ', true},       {u'?', true},       {u'~', true},
       {u'\u00E9', true},  {u'\u00FF', true},  {u'\u00A0', true},  {u'\0', false},
       {u'\n', false},     {u'\t', false},     {u'\x7F', false},   {u'\u0085', false},
-      {u'\u03A9', false}, {u'\u200F', false}, {u'\uFEFF', false}, {char16_t(0xD83D), false}};
+      {u'\u03A9', false}, {u'\u200F', false}, {u'\uFEFF', false}, {char16_t(0xD83D), false},
+      {u'\u00AD', false}};
   for (const auto& [c, held] : cases) EXPECT_EQ(nameCanHold(c, Latin1CodePage), held) << int(c);
+  // Pages that hold format characters as bytes of their own: the soft hyphen at AD, the Hebrew
+  // page's direction marks at FD and FE, the Arabic page's zero-width joiners at 9D and 9E.
+  const std::pair<unsigned, char16_t> formats[] = {{1252, u'\u00AD'},
+                                                   {1255, u'\u200E'},
+                                                   {1255, u'\u200F'},
+                                                   {1256, u'\u200C'},
+                                                   {1256, u'\u200D'}};
+  for (const auto& [page, c] : formats) EXPECT_FALSE(nameCanHold(c, page)) << page << ' ' << int(c);
 }
 
 // Each member, given a value that stands out, must land at its own file offset and nowhere else.

@@ -1,7 +1,10 @@
+#include <QAccessible>
 #include <QClipboard>
 #include <QSignalSpy>
+#include <QToolTip>
 
 #include "editor_fixture.h"
+#include "savestate/format_characters.h"
 #include "savestate/name_codec.h"
 #include "savestate/party_block.h"
 
@@ -15,6 +18,9 @@ class BoxCharactersTest : public QObject {
   void aBoxShowsOnlyWhatItsMemberCanStore_data();
   void aBoxShowsOnlyWhatItsMemberCanStore();
   void aRefusedKeyLeavesTheBoxExactlyAsItWas();
+  void aPasteOfOnlyRefusedCharactersLeavesTheBoxAsItWas();
+  void aPartlyRefusedPasteSaysWhichCharactersAndWhy();
+  void formatCharactersAreUnicodesFormatCategory();
 };
 
 void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
@@ -30,6 +36,12 @@ void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
       << "txtName" << "" << QStringLiteral("\u03A9mega") << "mega" << QByteArray("mega\0\0\0\0", 8);
   QTest::newRow("a pasted line feed is left out of the name")
       << "txtName" << "" << "Ann\nBo" << "AnnBo" << QByteArray("AnnBo\0\0\0", 8);
+  QTest::newRow("a soft hyphen, which the name would store as a byte it never shows, is left out")
+      << "txtName" << QStringLiteral("Ann\u00AD") << QStringLiteral("\u00ADBo") << "AnnBo"
+      << QByteArray("AnnBo\0\0\0", 8);
+  QTest::newRow("a zero-width space and a word joiner are left out of the name")
+      << "txtName" << QStringLiteral("A\u200Bn") << QStringLiteral("n\u2060\uFEFF") << "Ann"
+      << QByteArray("Ann\0\0\0\0\0", 8);
   QTest::newRow("an invisible right-to-left mark is left out of the name")
       << "txtName" << QStringLiteral("Ann\u200F") << QStringLiteral("\u200FBo") << "AnnBo"
       << QByteArray("AnnBo\0\0\0", 8);
@@ -126,10 +138,83 @@ void BoxCharactersTest::aRefusedKeyLeavesTheBoxExactlyAsItWas() {
     QCOMPARE(edit->selectedText(), QStringLiteral("1"));
     // The last edit can still be undone: the refused key started no new undo history.
     QVERIFY(edit->isUndoAvailable());
+    QCOMPARE(edit->accessibleDescription(),
+             QString::fromLatin1(name) == QLatin1String("txtName")
+                 ? QStringLiteral("\u03A9 is not in the code page that names are stored in.")
+                 : QStringLiteral("\u03A9 is not part of a number."));
     // Keys that are commands still work.
     edit->end(false);
     QTest::keyClick(edit, Qt::Key_Backspace);
     QCOMPARE(edit->text(), QStringLiteral("1"));
+  }
+}
+
+// No single-byte code page holds a CJK character, so these stand for characters outside the page
+// at whatever page the names go through.
+const QString Han = QStringLiteral("\u6F22\u5B57");
+
+void BoxCharactersTest::aPasteOfOnlyRefusedCharactersLeavesTheBoxAsItWas() {
+  StateFile file(72);
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* name = editor.box(QStringLiteral("txtName"));
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("Ann"));
+  const CharacterRecord before = editor.state.Party[1];
+  for (const bool selected : {true, false}) {
+    name->setSelection(1, 2);
+    if (!selected) name->setCursorPosition(1);
+    QSignalSpy changes(name, &QLineEdit::textChanged);
+    QGuiApplication::clipboard()->setText(Han + QStringLiteral("\u00AD"));
+    name->paste();
+    QCOMPARE(changes.count(), 0);
+    QCOMPARE(name->text(), QStringLiteral("Ann"));
+    QCOMPARE(name->selectedText(), selected ? QStringLiteral("nn") : QString());
+    QCOMPARE(editor.state.Party[1].Name, before.Name);
+    QCOMPARE(name->accessibleDescription(),
+             QStringLiteral("\u6F22 and \u5B57 are not in the code page that names are stored in; "
+                            "U+00AD is invisible, and a name holds only characters that show."));
+  }
+  // Pasting over the whole name once emptied it, and Save wrote eight NUL bytes.
+  name->selectAll();
+  name->paste();
+  QCOMPARE(name->text(), QStringLiteral("Ann"));
+  editor.save();
+  QCOMPARE(file.now()[fileOffset(1, 0)], 'A');
+  QCOMPARE(editor.said.failures, QStringList());
+}
+
+void BoxCharactersTest::aPartlyRefusedPasteSaysWhichCharactersAndWhy() {
+  StateFile file(73);
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* name = editor.box(QStringLiteral("txtName"));
+  name->setFocus();
+  name->selectAll();
+  QTest::keyClick(name, Qt::Key_Delete);
+  QGuiApplication::clipboard()->setText(QStringLiteral("Bo") + Han + QStringLiteral("b\u6F22"));
+  name->paste();
+  QCOMPARE(name->text(), QStringLiteral("Bob"));
+  const QString words =
+      QStringLiteral("\u6F22 and \u5B57 are not in the code page that names are stored in.");
+  QCOMPARE(name->accessibleDescription(), words);
+  QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description), words);
+  QTRY_VERIFY(QToolTip::isVisible());
+  QCOMPARE(QToolTip::text(), words);
+  // The next edit ends the refusal's words.
+  QTest::keyClicks(name, QStringLiteral("s"));
+  QCOMPARE(name->text(), QStringLiteral("Bobs"));
+  QCOMPARE(name->accessibleDescription(), QString());
+  QTRY_VERIFY(!QToolTip::isVisible());
+}
+
+// The table of format characters matches Qt's Unicode data over the whole plane a box can hold.
+void BoxCharactersTest::formatCharactersAreUnicodesFormatCategory() {
+  for (char32_t c = 0; c <= 0xFFFF; ++c) {
+    const bool format = QChar(c).category() == QChar::Other_Format;
+    if (isFormatCharacter(static_cast<char16_t>(c)) != format)
+      QFAIL(qPrintable(QStringLiteral("U+%1").arg(c, 4, 16, QLatin1Char('0'))));
   }
 }
 

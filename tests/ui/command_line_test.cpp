@@ -1,3 +1,7 @@
+#include <array>
+#include <map>
+#include <memory>
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -22,6 +26,12 @@ QString normalised(QString text, const QString& program) {
   return text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
       .replace(program, QStringLiteral("<program>"))
       .replace(QDir::toNativeSeparators(program), QStringLiteral("<program>"));
+}
+
+std::vector<std::filesystem::path> argumentsOf(const QStringList& texts) {
+  std::vector<std::filesystem::path> arguments;
+  for (const QString& text : texts) arguments.push_back(toPath(text));
+  return arguments;
 }
 
 // Notes, for each message, whether the window was already on the screen behind it.
@@ -50,6 +60,9 @@ class CommandLineTest : public QObject {
   void argumentsDecideWhatTheProgramDoes_data();
   void argumentsDecideWhatTheProgramDoes();
   void aStateFromTheCommandLineIsWhereSaveGoes();
+  void aNameOpensTheFileTheSystemResolvesItTo_data();
+  void aNameOpensTheFileTheSystemResolvesItTo();
+  void qtTakesItsOptionsOnlyFromBeforeTheEndOfOptions();
   void aStateThatFailsToLoadIsReportedOverTheOpenWindow();
 };
 
@@ -91,10 +104,26 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
   QTest::newRow("two files print the parser's error and end with 2")
       << QStringList{GoodArgument, GoodArgument} << 2 << QStringList{}
       << "varnok-editor: only one state file can be opened at a time; 2 were given.\n"
+         "Try 'varnok-editor --help'.\n"
       << Loads::Nothing;
   QTest::newRow("an unknown option prints the parser's error and ends with 2")
-      << QStringList{"--frobnicate", GoodArgument} << 2 << QStringList{}
-      << "varnok-editor: Unknown option 'frobnicate'.\n" << Loads::Nothing;
+      << QStringList{"--bogus", GoodArgument} << 2 << QStringList{}
+      << "varnok-editor: Unknown option 'bogus'.\nTry 'varnok-editor --help'.\n"
+      << Loads::Nothing;
+  QTest::newRow("Qt's -style before the file is Qt's, and the state loads")
+      << QStringList{"-style", "Fusion", GoodArgument} << -1 << QStringList{} << QString()
+      << Loads::GoodState;
+  QTest::newRow("Qt's options with one dash or two and with = are left to Qt")
+      << QStringList{"--platform", "offscreen", "-reverse", "-style=Fusion", GoodArgument} << -1
+      << QStringList{} << QString() << Loads::GoodState;
+  QTest::newRow("Qt's -style before --version leaves the version to print")
+      << QStringList{"-style", "Fusion", "--version"} << 0 << QStringList{"varnok-editor 1.2\n"}
+      << QString() << Loads::Nothing;
+  QTest::newRow("after -- an option of Qt's is a second file")
+      << QStringList{GoodArgument, "--", "-reverse"} << 2 << QStringList{}
+      << "varnok-editor: only one state file can be opened at a time; 2 were given.\n"
+         "Try 'varnok-editor --help'.\n"
+      << Loads::Nothing;
 }
 
 void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
@@ -110,7 +139,7 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
   arguments.replaceInStrings(GoodArgument, goodPath).replaceInStrings(MissingArgument, missingPath);
   const QString self = QCoreApplication::arguments().constFirst();
 
-  const CommandLine command = readCommandLine(QStringList{self} + arguments);
+  const CommandLine command = readCommandLine(argumentsOf(QStringList{self} + arguments));
   QCOMPARE(command.exitStatus.value_or(-1), exitStatus);
   QCOMPARE(command.errors, errors);
   const QString output = normalised(command.output, self);
@@ -166,10 +195,9 @@ void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
   file.setByte(68'851, 17);
   const QString previous = QDir::currentPath();
   QVERIFY(QDir::setCurrent(file.folder.path()));
-  const CommandLine command = readCommandLine({QStringLiteral("varnok-editor"),
-                                               QStringLiteral("state.gs0")});
+  const CommandLine command = readCommandLine({"varnok-editor", "state.gs0"});
   QVERIFY(QDir::setCurrent(previous));
-  QCOMPARE(command.stateFile, QDir(file.folder.path()).filePath(QStringLiteral("state.gs0")));
+  QCOMPARE(command.stateFile, toPath(file.folder.path()) / "state.gs0");
 
   Editor editor;
   startEditor(editor.window, command.stateFile);
@@ -185,13 +213,121 @@ void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
   QCOMPARE(editor.said.failures, QStringList());
 }
 
+void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo_data() {
+  QTest::addColumn<QByteArrayList>("arguments");  // names relative to the folder below
+  QTest::addColumn<QByteArray>("opens");          // empty: no file; the load fails
+
+  // In the folder: x.gs0, real/x.gs0, real/dir/, link -> real/dir, -reverse, and the two names
+  // of the Latin-1 row.
+  QTest::newRow("link/../x.gs0 opens the x.gs0 beside the folder link points to")
+      << QByteArrayList{"link/../x.gs0"} << QByteArray("real/x.gs0");
+#ifdef _WIN32
+  // Windows resolves "." and ".." as text in every name, so this is x.gs0 there.
+  QTest::newRow("x.gs0/. is x.gs0, as Windows reads every name")
+      << QByteArrayList{"x.gs0/."} << QByteArray("x.gs0");
+#else
+  QTest::newRow("x.gs0/. names no file, since x.gs0 is no folder")
+      << QByteArrayList{"x.gs0/."} << QByteArray();
+#endif
+  QTest::newRow("-- -reverse opens the state named -reverse")
+      << QByteArrayList{"--", "-reverse"} << QByteArray("-reverse");
+  QTest::newRow("-style Fusion before the name is Qt's, and x.gs0 opens")
+      << QByteArrayList{"-style", "Fusion", "x.gs0"} << QByteArray("x.gs0");
+#ifndef _WIN32
+  // Names are bytes here, and E9 alone is no UTF-8: read as text it becomes U+FFFD, which names
+  // the twin beside it.
+  QTest::newRow("a name in Latin-1 bytes opens that file, not its U+FFFD twin")
+      << QByteArrayList{"caf\xE9.gs0"} << QByteArray("caf\xE9.gs0");
+#endif
+}
+
+namespace {
+
+// A name as the system holds it, given as bytes: on Windows as UTF-8.
+std::filesystem::path nameOf(const QByteArray& bytes) {
+#ifdef _WIN32
+  return toPath(QString::fromUtf8(bytes));
+#else
+  return std::filesystem::path(bytes.toStdString());
+#endif
+}
+
+}  // namespace
+
+void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo() {
+  QFETCH(QByteArrayList, arguments);
+  QFETCH(QByteArray, opens);
+  const QTemporaryDir folder;
+  const std::filesystem::path root = toPath(folder.path());
+  // QTemporaryDir removes only the names it can read as text.
+  const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
+      emptied(&root, [](const std::filesystem::path* at) {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(*at, ignored))
+          std::filesystem::remove_all(entry.path(), ignored);
+      });
+  std::filesystem::create_directories(root / "real" / "dir");
+  std::error_code linked;
+  std::filesystem::create_directory_symlink(root / "real" / "dir", root / "link", linked);
+  if (linked && arguments.front().startsWith("link"))
+    QSKIP("this system makes no symbolic link here");
+  std::map<QByteArray, Bytes> files{{"x.gs0", stateBytes(StateLength, 80)},
+                                    {"real/x.gs0", stateBytes(StateLength, 81)},
+                                    {"-reverse", stateBytes(StateLength, 82)}};
+#ifndef _WIN32
+  files["caf\xE9.gs0"] = stateBytes(StateLength, 83);
+  files["caf\xEF\xBF\xBD.gs0"] = stateBytes(StateLength, 84);
+#endif
+  for (const auto& [name, bytes] : files) writeAll(root / nameOf(name), bytes);
+
+  std::vector<std::filesystem::path> argv{"varnok-editor"};
+  for (const QByteArray& argument : arguments) argv.push_back(nameOf(argument));
+  const QString previous = QDir::currentPath();
+  QVERIFY(QDir::setCurrent(folder.path()));
+  const CommandLine command = readCommandLine(argv);
+  QVERIFY(QDir::setCurrent(previous));
+  QVERIFY(!command.exitStatus);
+
+  Editor editor;
+  startEditor(editor.window, command.stateFile);
+  if (opens.isEmpty()) {
+    QCOMPARE(editor.said.failures.size(), 1);
+    QCOMPARE(editor.state.Loaded, 0);
+    return;
+  }
+  QCOMPARE(editor.said.failures, QStringList());
+  const Bytes& read = files[opens];
+  QCOMPARE(editor.state.Party, decodePartyBlock(std::span<const std::uint8_t, PartyBlockSize>(
+                                   read.data() + PartyBlockOffset, PartyBlockSize)));
+  // Save writes into the file that was read, and nothing else changes.
+  editor.clickTab(3);
+  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
+  level->selectAll();
+  QTest::keyClicks(level, QStringLiteral("99"));
+  editor.save();
+  QCOMPARE(editor.said.failures, QStringList());
+  for (auto& [name, bytes] : files) {
+    if (name == opens) bytes[68'851] = 99;
+    QVERIFY2(readAll(root / nameOf(name)) == bytes, name.constData());
+  }
+}
+
+// The window system's options go to Qt from the arguments before "--" alone.
+void CommandLineTest::qtTakesItsOptionsOnlyFromBeforeTheEndOfOptions() {
+  std::array<char*, 5> argv{const_cast<char*>("varnok-editor"), const_cast<char*>("-style"),
+                            const_cast<char*>("Fusion"), const_cast<char*>("--"),
+                            const_cast<char*>("-reverse")};
+  QCOMPARE(toolkitArgumentCount(5, argv.data()), 3);
+  QCOMPARE(toolkitArgumentCount(3, argv.data()), 3);
+}
+
 void CommandLineTest::aStateThatFailsToLoadIsReportedOverTheOpenWindow() {
   const QTemporaryDir folder;
   EditorState state;
   frmEditor window(state);
   QList<bool> shown;
   window.setMessages(std::make_unique<WindowShownAtMessage>(window, shown));
-  startEditor(window, QDir(folder.path()).filePath(QStringLiteral("gone.gs0")));
+  startEditor(window, toPath(folder.path()) / "gone.gs0");
   QCOMPARE(shown, QList<bool>{true});
 }
 

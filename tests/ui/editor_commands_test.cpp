@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
@@ -47,6 +48,9 @@ class EditorCommandsTest : public QObject {
   void exitClosesWithoutTouchingTheFile();
   void droppingOneLocalFileLoadsIt_data();
   void droppingOneLocalFileLoadsIt();
+  void aDroppedFileIsOpenedByItsOwnName_data();
+  void aDroppedFileIsOpenedByItsOwnName();
+  void aMissingNameFromTheDialogWithU_FFFDSaysTheNameIsNotUtf8();
   void nothingIsDroppedWhileTheAboutWindowIsOpen();
   void loadDialogOpensOnTheLastChosenFile();
 };
@@ -266,7 +270,7 @@ void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
   QVERIFY(editor.said.failures[0].contains(QStringLiteral("could not be saved")));
-  QVERIFY(editor.said.failures[0].contains(fromPath(file.path)));
+  QVERIFY(editor.said.failures[0].contains(QDir::toNativeSeparators(fromPath(file.path))));
   QCOMPARE(editor.state.Party, edited);
   QCOMPARE(file.now(), cut);
 
@@ -627,6 +631,70 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
   editOneLevelAndSave(editor, file);
   QCOMPARE(earlier.now(), earlier.original);
+}
+
+void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName_data() {
+  QTest::addColumn<QByteArray>("host");
+  QTest::addColumn<QByteArray>("name");  // as the system holds it
+  QTest::addColumn<QByteArray>("twin");  // a file beside it under the name Qt's text would make
+
+  QTest::newRow("file://localhost/ is a file on this computer")
+      << QByteArray("localhost") << QByteArray("state.gs0") << QByteArray();
+#ifndef _WIN32
+  // Names are bytes here. E9 alone is no UTF-8: read as text it would become U+FFFD, naming the
+  // twin beside it.
+  QTest::newRow("a name escaped as %E9 opens the file of that byte, not its U+FFFD twin")
+      << QByteArray() << QByteArray("caf\xE9.gs0") << QByteArray("caf\xEF\xBF\xBD.gs0");
+#endif
+}
+
+void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
+  QFETCH(QByteArray, host);
+  QFETCH(QByteArray, name);
+  QFETCH(QByteArray, twin);
+  StateFile file(48, std::filesystem::path(name.toStdString()));
+  std::optional<StateFile> other;
+  if (!twin.isEmpty()) other.emplace(49, std::filesystem::path(twin.toStdString()));
+  Editor editor;
+
+  // The URL as a file manager writes it: the name's bytes escaped one by one.
+  QByteArray where = QFile::encodeName(QDir::fromNativeSeparators(file.folder.path()));
+  if (!where.startsWith('/')) where.prepend('/');  // a drive letter, on Windows
+  QMimeData data;
+  data.setUrls({QUrl::fromEncoded("file://" + host + where.toPercentEncoding("/") + '/' +
+                                  name.toPercentEncoding())});
+  QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, true));
+  QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(editor.state.Loaded, 1);
+  editOneLevelAndSave(editor, file);
+  if (other) QCOMPARE(other->now(), other->original);
+  // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
+  QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
+           QDir::fromNativeSeparators(fromPath(file.path)));
+  // The folders remove only the names they can read as text.
+  std::filesystem::remove(file.path);
+  if (other) std::filesystem::remove(other->path);
+}
+
+// Qt's dialog hands over a name that is not UTF-8 with U+FFFD in it, which names no file; saying
+// "does not exist" of a file the player just picked would be false.
+void EditorCommandsTest::aMissingNameFromTheDialogWithU_FFFDSaysTheNameIsNotUtf8() {
+  const QTemporaryDir folder;
+  const QString misnamed = QDir(folder.path()).filePath(QStringLiteral("caf\uFFFD.gs0"));
+  Editor editor;
+  editor.answers.push_back(misnamed);
+  QTest::keyClick(&editor.window, Qt::Key_O, Qt::ControlModifier);
+  QCOMPARE(editor.said.failures.size(), 1);
+  QVERIFY2(editor.said.failures.front().contains(QStringLiteral(
+               "The file's name is not valid UTF-8, and the Load dialog cannot pass such a name "
+               "on; rename it, or open it from the command line or by dropping it on the "
+               "window.")),
+           qPrintable(editor.said.failures.front()));
+  // The same name from the command line or a drop is the name itself, which does not exist.
+  editor.window.LoadFile(toPath(misnamed));
+  QCOMPARE(editor.said.failures.size(), 2);
+  QVERIFY2(editor.said.failures.back().contains(QStringLiteral("The file does not exist.")),
+           qPrintable(editor.said.failures.back()));
 }
 
 void EditorCommandsTest::nothingIsDroppedWhileTheAboutWindowIsOpen() {

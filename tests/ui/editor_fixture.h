@@ -117,6 +117,12 @@ struct StateFile {
     original = stateBytes(length, seed);
     writeAll(path, original);
   }
+  // A state under a name as the system holds it, which need not be text at all.
+  StateFile(std::uint32_t seed, const std::filesystem::path& name)
+      : path(toPath(folder.path()) / name) {
+    original = stateBytes(StateLength, seed);
+    writeAll(path, original);
+  }
   void setByte(std::size_t offset, std::uint8_t value) {
     original[offset] = value;
     writeAll(path, original);

@@ -208,7 +208,8 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
   for (const Shown* shown : {&failure, &question}) {
     QVERIFY(shown->seen);
     QVERIFY2(shown->text.contains(name), qPrintable(shown->text));
-    QVERIFY2(shown->details.contains(full), qPrintable(shown->details));
+    // On Windows with the system's backslashes.
+    QVERIFY2(shown->details.contains(QDir::toNativeSeparators(full)), qPrintable(shown->details));
     QVERIFY(shown->allLabelsPlain);
   }
   QVERIFY(question.informative.contains(QStringLiteral("changed by another program")));

@@ -354,8 +354,7 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
     backups.forget(state.path);
     expected.prepend(QDir::toNativeSeparators(fromPath(backups.beforeSave(state.path))));
   }
-  const CommandLine command = readCommandLine(
-      {QStringLiteral("varnok-editor"), QStringLiteral("--backups"), fromPath(state.path)});
+  const CommandLine command = readCommandLine({"varnok-editor", "--backups", state.path});
   const std::vector<std::filesystem::path> made = listBackups(backupFolder(), state.path);
   for (const auto& path : {state.path, sameName.path})
     for (const auto& backup : listBackups(backupFolder(), path)) std::filesystem::remove(backup);

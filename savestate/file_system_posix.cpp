@@ -1,0 +1,119 @@
+#include "file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "system_files.h"
+
+namespace varnok {
+
+namespace {
+
+std::error_code lastError() { return {errno, std::generic_category()}; }
+
+class PosixFile final : public OpenFile {
+ public:
+  PosixFile(int fd, std::uint64_t length) : m_fd(fd), m_length(length) {}
+  ~PosixFile() override {
+    if (m_fd >= 0) ::close(m_fd);
+  }
+
+  // The length the open's own fstat found; asking the system again would only cost a call.
+  std::error_code size(std::uint64_t& bytes) override {
+    bytes = m_length;
+    return {};
+  }
+
+  std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                         std::size_t& bytesRead) override {
+    bytesRead = 0;
+    while (bytesRead < buffer.size()) {
+      const ssize_t got = ::pread(m_fd, buffer.data() + bytesRead, buffer.size() - bytesRead,
+                                  static_cast<off_t>(offset + bytesRead));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        return lastError();
+      }
+      if (got == 0) break;
+      bytesRead += static_cast<std::size_t>(got);
+    }
+    return {};
+  }
+
+  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
+                          std::size_t& written) override {
+    written = 0;
+    while (written < data.size()) {
+      const ssize_t put = ::pwrite(m_fd, data.data() + written, data.size() - written,
+                                   static_cast<off_t>(offset + written));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        return lastError();
+      }
+      // Asking again after no progress would ask forever.
+      if (put == 0) return StateFileErrc::NothingWritten;
+      written += static_cast<std::size_t>(put);
+    }
+    return {};
+  }
+
+  std::error_code flush() override {
+    if (::fsync(m_fd) != 0) return lastError();
+    return {};
+  }
+
+  std::error_code close() override {
+    const int fd = m_fd;
+    m_fd = -1;
+    // After close fails the descriptor is gone either way; retrying could close someone else's.
+    if (::close(fd) != 0) return lastError();
+    return {};
+  }
+
+ private:
+  int m_fd;
+  std::uint64_t m_length;
+};
+
+class PosixFileSystem final : public FileSystem {
+ public:
+  std::error_code open(const std::filesystem::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    // O_NONBLOCK keeps a FIFO from blocking the open; without O_CREAT nothing is ever created.
+    const int flags =
+        (mode == OpenMode::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int fd = -1;
+    do {
+      fd = ::open(path.c_str(), flags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return lastError();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+      const std::error_code code = lastError();
+      ::close(fd);
+      return code;
+    }
+    auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
+    if (!S_ISREG(info.st_mode)) return StateFileErrc::NotRegularFile;
+    // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
+    // two more calls on every open.
+    file = std::move(opened);
+    return {};
+  }
+};
+
+}  // namespace
+
+std::string systemReasonText(const std::error_code& code) { return code.message(); }
+
+bool heldByAnotherProgram(const std::error_code&) { return false; }
+
+FileSystem& systemFileSystem() {
+  static PosixFileSystem files;
+  return files;
+}
+
+}  // namespace varnok

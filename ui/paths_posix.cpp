@@ -1,0 +1,37 @@
+#include "paths.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QUrl>
+
+namespace varnok {
+
+std::filesystem::path toPath(const QString& name) {
+  return std::filesystem::path(QFile::encodeName(name).toStdString());
+}
+
+QString fromPath(const std::filesystem::path& path) {
+  return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::optional<std::filesystem::path> localFileOf(const QUrl& url) {
+  if (!url.isLocalFile()) return std::nullopt;
+  // A name on another machine has no form here: "//host/path" would be "/host/path".
+  const QString host = url.host();
+  if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+    return std::nullopt;
+  // The escapes stand for the name's bytes; decoding them as UTF-8 would turn a byte such as E9
+  // into U+FFFD, naming another file or none.
+  const QByteArray bytes = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+  if (bytes.isEmpty()) return std::nullopt;
+  return std::filesystem::path(bytes.toStdString());
+}
+
+std::vector<std::filesystem::path> programArguments(int argc, char* argv[]) {
+  std::vector<std::filesystem::path> arguments;
+  arguments.reserve(static_cast<std::size_t>(argc));
+  for (int i = 0; i < argc; ++i) arguments.emplace_back(std::string(argv[i]));
+  return arguments;
+}
+
+}  // namespace varnok
