@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include "display_check.h"
 #include "frm_editor.h"
 #include "savestate/editor_state.h"
 
@@ -16,11 +17,18 @@ namespace varnok {
 namespace {
 
 constexpr int UsageErrorStatus = 2;
+constexpr int NoDisplayStatus = 1;
 
 void print(const QString& text, std::FILE* stream) {
   if (text.isEmpty()) return;
   std::fputs(text.toLocal8Bit().constData(), stream);
   std::fflush(stream);
+}
+
+QStringList argumentsOf(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
 }
 
 }  // namespace
@@ -97,6 +105,10 @@ int runEditor(int argc, char* argv[]) {
   print(command.output, stdout);
   print(command.errors, stderr);
   if (command.exitStatus) return *command.exitStatus;
+  if (const std::optional<QString> missing = missingDisplay(argumentsOf(argc, argv))) {
+    print(*missing, stderr);
+    return NoDisplayStatus;
+  }
 
   QApplication application(argc, argv);
   EditorState state;
