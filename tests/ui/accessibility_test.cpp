@@ -42,6 +42,9 @@ class AccessibilityTest : public QObject {
   void everyBoxAndListIsNamedByItsLabel();
   void eachListsEntryIsItsTextBeforeAndAfterAChange_data();
   void eachListsEntryIsItsTextBeforeAndAfterAChange();
+  void eachBoxsTextIsOneRunThatAScreenReaderReadsWhole_data();
+  void eachBoxsTextIsOneRunThatAScreenReaderReadsWhole();
+  void anEditAScreenReaderAsksForGoesIntoTheRecord();
   void theTabLeftBehindIsNoLongerSelected_data();
   void theTabLeftBehindIsNoLongerSelected();
   void tabEntersTheAilmentsPairOnTheSelectedOption_data();
@@ -215,6 +218,70 @@ void AccessibilityTest::eachListsEntryIsItsTextBeforeAndAfterAChange() {
   QCOMPARE(wholeText(spoken), list->itemText(8));
   spoken->textInterface()->selection(0, &start, &end);
   QCOMPARE(std::pair(start, end), std::pair(0, int(list->itemText(8).size())));
+}
+
+void AccessibilityTest::eachBoxsTextIsOneRunThatAScreenReaderReadsWhole_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("the name box") << "txtName"
+                                << "Brenna";
+  QTest::newRow("a two-digit box") << "txtHPL"
+                                   << "74";
+  QTest::newRow("a three-digit box") << "txtLevel"
+                                     << "200";
+  QTest::newRow("the read-only box") << "txtExp"
+                                     << "Next version..";
+}
+
+// Qt 6.4 gives a text box's text as runs of one character each; Orca joins the runs it is given
+// and reads the box without its last character.
+void AccessibilityTest::eachBoxsTextIsOneRunThatAScreenReaderReadsWhole() {
+  QFETCH(QString, control);
+  QFETCH(QString, shown);
+  StateFile file(86);
+  file.setName(1, {'B', 'r', 'e', 'n', 'n', 'a', 0, 0});
+  file.setByte(fileOffset(1, 13), 74);
+  file.setByte(fileOffset(1, 11), 200);
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* box = editor.box(control);
+  QCOMPARE(box->text(), shown);
+  QAccessibleInterface* spoken = accessible(box);
+  QCOMPARE(spoken->role(), QAccessible::EditableText);
+  QCOMPARE(spoken->state().readOnly, box->isReadOnly());
+  QCOMPARE(spoken->state().editable, !box->isReadOnly());
+  QCOMPARE(wholeText(spoken), shown);
+  QCOMPARE(spoken->text(QAccessible::Value), shown);
+  for (int offset = 0; offset < shown.size(); ++offset) {
+    int start = -1;
+    int end = -1;
+    spoken->textInterface()->attributes(offset, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+  }
+  box->setFocus();
+  box->selectAll();
+  int start = -1;
+  int end = -1;
+  spoken->textInterface()->selection(0, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+  QCOMPARE(spoken->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+           shown);
+}
+
+void AccessibilityTest::anEditAScreenReaderAsksForGoesIntoTheRecord() {
+  StateFile file(87);
+  file.setByte(fileOffset(1, 11), 12);
+  Editor editor;
+  editor.load(file.path);
+  QAccessibleInterface* level = accessible(editor.box(QStringLiteral("txtLevel")));
+  level->editableTextInterface()->insertText(2, QStringLiteral("3"));
+  QCOMPARE(editor.state.Party[1].Level, 123);
+  level->editableTextInterface()->replaceText(0, 3, QStringLiteral("300"));
+  QCOMPARE(editor.box(QStringLiteral("txtLevel"))->text(), QStringLiteral("255"));
+  QCOMPARE(editor.state.Party[1].Level, 255);
+  QAccessibleInterface* experience = accessible(editor.box(QStringLiteral("txtExp")));
+  experience->editableTextInterface()->deleteText(0, 4);
+  QCOMPARE(editor.box(QStringLiteral("txtExp"))->text(), QStringLiteral("Next version.."));
 }
 
 void AccessibilityTest::theTabLeftBehindIsNoLongerSelected_data() {
