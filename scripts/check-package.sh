@@ -8,6 +8,7 @@ source scripts/setup.sh check
 
 app_id=org.example.VarnokSaveStateEditor
 mime_type=application/x-genecyst-state
+mime_icon=application-x-genecyst-state
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 step() { echo "== $*"; }
@@ -33,7 +34,8 @@ expected=(
   share/doc/varnok-editor/copyright
 )
 for size in 16 24 32 48 64 128 256; do
-  expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png")
+  expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"
+             "share/icons/hicolor/${size}x${size}/mimetypes/$mime_icon.png")
 done
 deb_contents=$(dpkg-deb -c "$deb" 2>/dev/null || true)
 tgz_contents=$(tar -tzf "$tgz" 2>/dev/null || true)
@@ -44,8 +46,11 @@ for path in "${expected[@]}"; do
 done
 [ -x "$prefix/bin/varnok-editor" ] || fail "bin/varnok-editor is not executable"
 for size in 16 24 32 48 64 128 256; do
-  file -b "$prefix/share/icons/hicolor/${size}x${size}/apps/$app_id.png" |
-    grep -q "PNG image data, $size x $size" || fail "the ${size}x${size} icon is not $size pixels square"
+  for icon in "apps/$app_id" "mimetypes/$mime_icon"; do
+    file -b "$prefix/share/icons/hicolor/${size}x${size}/$icon.png" |
+      grep -q "PNG image data, $size x $size" ||
+      fail "the ${size}x${size} icon $icon is not $size pixels square"
+  done
 done
 
 step "render_icons --ico"
@@ -55,8 +60,15 @@ file -b "$work/editor.ico" | grep -q "^MS Windows icon resource - 7 icons" ||
 
 step "desktop-file-validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
-grep -qx "Exec=varnok-editor %f" "$prefix/share/applications/$app_id.desktop" ||
-  fail "the launcher entry does not pass the file on"
+# The launcher names the program where it was installed; the tar archive, which can be unpacked
+# anywhere, leaves it to PATH.
+grep -qx "Exec=$prefix/bin/varnok-editor %f" "$prefix/share/applications/$app_id.desktop" ||
+  fail "the launcher entry does not start $prefix/bin/varnok-editor with the file"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$app_id.desktop" |
+  grep -qx "Exec=/usr/bin/varnok-editor %f" ||
+  fail "the Debian package's launcher entry does not start /usr/bin/varnok-editor with the file"
+tar -xzOf "$tgz" --wildcards "*/share/applications/$app_id.desktop" |
+  grep -qx "Exec=varnok-editor %f" || fail "the tar archive's launcher entry does not start varnok-editor"
 grep -qx "MimeType=$mime_type;" "$prefix/share/applications/$app_id.desktop" ||
   fail "the launcher entry does not open $mime_type"
 
@@ -71,6 +83,56 @@ for n in 0 1 2 3 4 5 6 7 8 9; do
   grep -q "^[0-9]*:$mime_type:\*\.gs$n\$" "$prefix/share/mime/globs2" ||
     fail "*.gs$n is not a $mime_type"
 done
+
+step "the ~/.local route, with a HOME of its own"
+# As the README gives it: install under ~/.local, make the file type and the launcher known, then
+# open a state as a file manager would. ~/.local/bin is not on PATH.
+home=$work/home
+mkdir -p "$home"
+failures_before=$failures
+(
+  export HOME=$home XDG_CONFIG_HOME=$home/.config XDG_CACHE_HOME=$home/.cache
+  export XDG_RUNTIME_DIR=$home/.run
+  unset XDG_DATA_HOME XDG_DATA_DIRS XDG_CONFIG_DIRS
+  mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+  export PATH=/usr/local/bin:/usr/bin:/bin
+  cmake --install build/release --prefix ~/.local >/dev/null
+  update-mime-database ~/.local/share/mime
+  update-desktop-database ~/.local/share/applications
+  state="$home/my state.gs0"
+  cp samples/demo.gs0 "$state"
+  gio info -a standard::content-type "$state" | grep -q "content-type: $mime_type\$" ||
+    fail "gio info does not give $mime_type for a state: $(gio info -a standard::content-type "$state")"
+  default=$(xdg-mime query default "$mime_type")
+  [ "$default" = "$app_id.desktop" ] || fail "xdg-mime names '$default' to open $mime_type"
+  QT_QPA_PLATFORM=offscreen gio launch ~/.local/share/applications/$app_id.desktop "$state" ||
+    fail "gio launch cannot start the launcher entry"
+  # The started program is known by its command line: the installed program and the state.
+  started=
+  for _ in $(seq 100); do
+    for cmdline in /proc/[0-9]*/cmdline; do
+      # A process may end while it is looked at.
+      arguments=$({ tr '\0' '\n' <"$cmdline"; } 2>/dev/null) || continue
+      if grep -qxF "$state" <<<"$arguments" &&
+          grep -qxF "$home/.local/bin/varnok-editor" <<<"$arguments"; then
+        started=${cmdline#/proc/}
+        started=${started%/cmdline}
+      fi
+    done
+    [ -n "$started" ] && break
+    sleep 0.1
+  done
+  if [ -n "$started" ]; then
+    sleep 1
+    kill -0 "$started" 2>/dev/null || fail "the editor started by the launcher ended by itself"
+    kill "$started"
+  else
+    fail "gio launch did not start $home/.local/bin/varnok-editor with the state"
+  fi
+  cmp -s samples/demo.gs0 "$state" || fail "starting the editor with a state changed the state"
+  echo "gio info: $mime_type; xdg-mime: $default; launched as process $started"
+  ((failures == failures_before))
+) || fail "the ~/.local route"
 
 step "man -l"
 if ! MANWIDTH=80 MANPAGER=cat PAGER=cat man --warnings -l "$prefix/share/man/man1/varnok-editor.1.gz" \

@@ -22,7 +22,7 @@ case "$setup_purpose" in
   test) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev) ;;
   package) setup_packages+=(dpkg-dev file) ;;
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
-                          lintian man-db) ;;
+                          lintian man-db libglib2.0-bin xdg-utils) ;;
   bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
                             dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
@@ -67,7 +67,8 @@ setup_check_without_apt() {
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;&
     check)
-      for tool in desktop-file-validate appstreamcli xmllint update-mime-database lintian man; do
+      for tool in desktop-file-validate update-desktop-database appstreamcli xmllint \
+          update-mime-database lintian man gio xdg-mime; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
     bench)

@@ -1,8 +1,10 @@
-// Writes the editor's icon, drawn by the program's own icon code, as files for installing:
+// Writes the editor's icon and the icon of its state files, drawn by the program's own icon code,
+// as files for installing:
 //   render_icons [--png DIR] [--ico FILE]
-//     --png DIR   DIR/editor-<size>.png for each size 16, 24, 32, 48, 64, 128 and 256 pixels
-//                 (DIR is created if needed)
-//     --ico FILE  one Windows icon file holding every size, each entry PNG-compressed
+//     --png DIR   DIR/editor-<size>.png and DIR/state-<size>.png for each size 16, 24, 32, 48,
+//                 64, 128 and 256 pixels (DIR is created if needed)
+//     --ico FILE  one Windows icon file holding every size of the editor's icon, each entry
+//                 PNG-compressed
 // At least one of the two is needed. Exit status 0 on success, 1 when a file cannot be written,
 // 2 for a wrong command line. Needs no display.
 
@@ -103,8 +105,11 @@ int main(int argc, char* argv[]) {
       return 1;
     }
     for (std::size_t i = 0; i < sizes.size(); ++i) {
-      const QString path = QDir(pngFolder).filePath(QStringLiteral("editor-%1.png").arg(sizes[i]));
-      if (!writeFile(path, pngs[i])) return 1;
+      const QDir folder(pngFolder);
+      if (!writeFile(folder.filePath(QStringLiteral("editor-%1.png").arg(sizes[i])), pngs[i]) ||
+          !writeFile(folder.filePath(QStringLiteral("state-%1.png").arg(sizes[i])),
+                     pngOf(varnok::stateDocumentImage(sizes[i]))))
+        return 1;
     }
   }
   if (!icoFile.isEmpty() && !writeFile(icoFile, icoOf(pngs, sizes))) return 1;

@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -25,6 +26,15 @@ namespace {
 constexpr int TextBoxHeight = 255;
 constexpr int ListHeight = 330;
 constexpr int NumericMaxLength = 3;
+
+// What each kind of box and list holds, in a few words: its tooltip, and what a screen reader says
+// of it.
+const char* const NumberHint = "A number from 0 to 255";
+const char* const NameHint = "Up to 8 characters; the name ends at the first space";
+const char* const ExperienceHint = "Not kept in the state; shown for a later version";
+const char* const ClassHint = "The character's class, picked from the list";
+const char* const ItemHint = "An item the character carries, picked from the list";
+const char* const MagicHint = "A spell the character knows, picked from the list";
 
 struct LabelDesign {
   const char* caption;
@@ -163,13 +173,19 @@ QString whyNotInName(char16_t c) {
 
 QString whyNotInNumber(char16_t) { return QStringLiteral("not part of a number"); }
 
+void describe(QWidget* control, const char* hint) {
+  control->setToolTip(QLatin1String(hint));
+  control->setAccessibleDescription(QLatin1String(hint));
+}
+
 // A pick-only list showing entries, with nothing selected until a character is shown. Lists of the
 // same code list share one model of its entries.
-QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken,
+QComboBox* makeList(QWidget* page, const QString& name, const QString& spoken, const char* hint,
                     QStringListModel* entries, const ListDesign& design) {
   auto* list = new QComboBox(page);
   list->setObjectName(name);
   list->setAccessibleName(spoken);
+  describe(list, hint);
   list->setModel(entries);
   list->setCurrentIndex(-1);
   list->setGeometry(twipsRect(design.left, design.top, design.width, ListHeight));
@@ -212,11 +228,13 @@ void CharacterPage::buildControls() {
   m_txtName->setObjectName(QStringLiteral("txtName"));
   m_txtName->setAccessibleName(QStringLiteral("Name"));
   m_txtName->setMaxLength(static_cast<int>(NameLength));
+  describe(m_txtName, NameHint);
+  m_txtName->installEventFilter(this);
   CharacterValidator::attach(m_txtName, nameCanHold, whyNotInName);
   m_txtName->setGeometry(twipsRect(600, 0, 1095, TextBoxHeight));
   connect(m_txtName, &QLineEdit::textChanged, this, [this] { nameChange(); });
 
-  m_cboClass = makeList(this, QStringLiteral("cboClass"), QStringLiteral("Class"),
+  m_cboClass = makeList(this, QStringLiteral("cboClass"), QStringLiteral("Class"), ClassHint,
                         new QStringListModel(toStrings(ClassList()), this), {2640, 0, 1695});
   connect(m_cboClass, &QComboBox::currentIndexChanged, this, [this] { cboClassClick(); });
 
@@ -226,6 +244,8 @@ void CharacterPage::buildControls() {
     box->setObjectName(QLatin1String(design.name));
     box->setAccessibleName(QLatin1String(design.spoken));
     box->setMaxLength(NumericMaxLength);
+    describe(box, NumberHint);
+    box->installEventFilter(this);
     CharacterValidator::attach(box, canBeInNumberText, whyNotInNumber);
     box->setGeometry(twipsRect(design.left, design.top, design.width, TextBoxHeight));
     m_numeric[i] = {box, design.member};
@@ -236,6 +256,7 @@ void CharacterPage::buildControls() {
   m_txtExp->setObjectName(QStringLiteral("txtExp"));
   m_txtExp->setAccessibleName(QStringLiteral("Experience"));
   m_txtExp->setReadOnly(true);
+  describe(m_txtExp, ExperienceHint);
   m_txtExp->setGeometry(twipsRect(4440, 720, 1095, TextBoxHeight));
 
   auto* ailments = new QButtonGroup(this);
@@ -262,10 +283,10 @@ void CharacterPage::buildControls() {
   for (int i = 0; i < 4; ++i) {
     const auto at = static_cast<std::size_t>(i);
     m_cboItem[at] = makeList(this, arrayName("cboItem", i), QStringLiteral("Item %1").arg(i + 1),
-                             items, ItemLists[at]);
+                             ItemHint, items, ItemLists[at]);
     connect(m_cboItem[at], &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
-    m_cboMagic[at] = makeList(this, arrayName("cboMagic", i),
-                              QStringLiteral("Magic %1").arg(i + 1), magic, MagicLists[at]);
+    m_cboMagic[at] = makeList(this, arrayName("cboMagic", i), QStringLiteral("Magic %1").arg(i + 1),
+                              MagicHint, magic, MagicLists[at]);
     connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
             [this, i] { cboMagicClick(i); });
   }
@@ -324,21 +345,44 @@ void CharacterPage::ShowCharacter(int tabIndex) {
   m_state.Current = static_cast<std::uint8_t>(tabIndex);
   CharacterRecord& record = m_state.Party[m_state.Current];
 
+  showName(record);
+  showNumber(m_numeric[0], record);
+  // A class code without an entry shows no selection, which stores nothing.
+  m_cboClass->setCurrentIndex(record.Class < m_cboClass->count() ? record.Class : -1);
+  for (std::size_t i = 1; i < m_numeric.size(); ++i) showNumber(m_numeric[i], record);
+  for (std::size_t i = 0; i < m_cboItem.size(); ++i) m_cboItem[i]->setCurrentIndex(record.Item[i]);
+  for (std::size_t i = 0; i < m_cboMagic.size(); ++i)
+    m_cboMagic[i]->setCurrentIndex(record.Magic[i]);
+  m_optAilments[record.Ailments != 0 ? 0 : 1]->setChecked(true);
+}
+
+void CharacterPage::showName(CharacterRecord& record) {
   // The box shows the name only up to its first NUL, and its change handling stores that cut
   // form; putting the copy back keeps what follows the NUL, so showing never changes a name.
   const std::u16string name = record.Name;
   setBoxText(m_txtName, name);
   record.Name = name;
+}
 
-  m_numeric[0].box->setText(QString::fromStdU16String(byteToText(record.*m_numeric[0].member)));
-  // A class code without an entry shows no selection, which stores nothing.
-  m_cboClass->setCurrentIndex(record.Class < m_cboClass->count() ? record.Class : -1);
-  for (std::size_t i = 1; i < m_numeric.size(); ++i)
-    m_numeric[i].box->setText(QString::fromStdU16String(byteToText(record.*m_numeric[i].member)));
-  for (std::size_t i = 0; i < m_cboItem.size(); ++i) m_cboItem[i]->setCurrentIndex(record.Item[i]);
-  for (std::size_t i = 0; i < m_cboMagic.size(); ++i)
-    m_cboMagic[i]->setCurrentIndex(record.Magic[i]);
-  m_optAilments[record.Ailments != 0 ? 0 : 1]->setChecked(true);
+// The decimal text of a byte passes the box's change handling unchanged, so showing stores the
+// value that is already there.
+void CharacterPage::showNumber(const NumericBinding& binding, const CharacterRecord& record) {
+  binding.box->setText(QString::fromStdU16String(byteToText(record.*binding.member)));
+}
+
+// A box keeps what was typed while it has the focus; once the focus leaves, it shows what the
+// record holds: a name cut at its first space, a number without the text around it. A box left
+// for its own context menu is still being edited.
+bool CharacterPage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusOut &&
+      static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+    if (CharacterRecord* record = currentRecord()) {
+      if (watched == m_txtName) showName(*record);
+      for (const NumericBinding& binding : m_numeric)
+        if (watched == binding.box) showNumber(binding, *record);
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CharacterPage::numericBoxChange(const NumericBinding& binding) {

@@ -37,6 +37,7 @@ class CharacterPage : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   struct NumericBinding {
@@ -46,6 +47,8 @@ class CharacterPage : public QWidget {
 
   void buildControls();
   CharacterRecord* currentRecord();
+  void showName(CharacterRecord& record);
+  void showNumber(const NumericBinding& binding, const CharacterRecord& record);
 
   void numericBoxChange(const NumericBinding& binding);
   void nameChange();

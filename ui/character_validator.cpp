@@ -1,5 +1,7 @@
 #include "character_validator.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -139,6 +141,8 @@ void CharacterValidator::refuse(const QString& refused, const QString& textAfter
   const QString words = refusalText(refused);
   m_explained = textAfter;
   QApplication::beep();
+  // The box's own description (what it holds) comes back once the refusal is over.
+  if (!m_ownDescription) m_ownDescription = m_box->accessibleDescription();
   m_box->setAccessibleDescription(words);
   QToolTip::showText(m_box->mapToGlobal(QPoint(0, m_box->height())), words, m_box);
 }
@@ -147,8 +151,8 @@ void CharacterValidator::textChanged(const QString& text) {
   m_before = text;
   // The description speaks of the refusal until the text changes from what the
   // refusal left.
-  if (text != m_explained && !m_box->accessibleDescription().isEmpty()) {
-    m_box->setAccessibleDescription(QString());
+  if (text != m_explained && m_ownDescription) {
+    m_box->setAccessibleDescription(*std::exchange(m_ownDescription, std::nullopt));
     QToolTip::hideText();
   }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QValidator>
 
 class QLineEdit;
@@ -50,6 +52,8 @@ class CharacterValidator final : public QValidator {
   Reason m_reason;
   QString m_before;             // the box's text before the change being validated
   mutable QString m_explained;  // the text the box's description speaks of
+  mutable std::optional<QString> m_ownDescription;  // the box's description while a refusal's
+                                                    // words stand in for it
 };
 
 }  // namespace varnok

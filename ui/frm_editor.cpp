@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "backup_folder.h"
+#include "box_accessibility.h"
 #include "character_page.h"
 #include "frm_about.h"
 #include "icons.h"
@@ -81,6 +82,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   // Before any control exists, so none is described to screen readers by Qt's defaults first.
   installTabStripAccessibility();
   installListAccessibility();
+  installBoxAccessibility();
   setObjectName(QStringLiteral("frmEditor"));
   setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
   setWindowIcon(editorIcon());

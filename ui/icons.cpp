@@ -65,6 +65,34 @@ void drawEditor(QPainter& p) {
   p.drawPath(v);
 }
 
+// A sheet of paper with a folded corner, carrying the editor's shield: a state the editor opens.
+void drawStateDocument(QPainter& p) {
+  QPainterPath sheet;
+  sheet.moveTo(5, 1.5);
+  sheet.lineTo(20, 1.5);
+  sheet.lineTo(27, 8.5);
+  sheet.lineTo(27, 30.5);
+  sheet.lineTo(5, 30.5);
+  sheet.closeSubpath();
+  p.setPen(QPen(QColor(0x50, 0x50, 0x50), 1));
+  p.setBrush(QColor(0xFA, 0xFA, 0xF6));
+  p.drawPath(sheet);
+  QPainterPath fold;
+  fold.moveTo(20, 1.5);
+  fold.lineTo(20, 8.5);
+  fold.lineTo(27, 8.5);
+  fold.closeSubpath();
+  p.setBrush(QColor(0xD8, 0xD8, 0xD0));
+  p.drawPath(fold);
+
+  constexpr qreal ShieldScale = 0.62;
+  p.save();
+  p.translate(16 - PictureSize * ShieldScale / 2, 10.5);
+  p.scale(ShieldScale, ShieldScale);
+  drawEditor(p);
+  p.restore();
+}
+
 // A white i on a black disc: the credits.
 void drawAbout(QPainter& p) {
   p.setPen(QPen(QColor(0x30, 0x30, 0x30), 1.5));
@@ -132,6 +160,8 @@ class DrawnIconEngine final : public QIconEngine {
 }  // namespace
 
 QImage editorImage(int pixelSize) { return render(drawEditor, pixelSize); }
+
+QImage stateDocumentImage(int pixelSize) { return render(drawStateDocument, pixelSize); }
 
 QPixmap editorPicture(qreal devicePixelRatio) {
   const int pixels = static_cast<int>(std::ceil(PictureSize * devicePixelRatio));

@@ -19,6 +19,10 @@ inline constexpr std::array<int, 7> IconPixelSizes = {16, 24, 32, 48, 64, 128, 2
 // The editor's picture at pixelSize x pixelSize pixels; needs no running application.
 QImage editorImage(int pixelSize);
 
+// The picture of a state file, a document carrying the editor's picture, at pixelSize x
+// pixelSize pixels; needs no running application.
+QImage stateDocumentImage(int pixelSize);
+
 // The editor's picture at 32 x 32 logical pixels for a screen of the given pixel ratio.
 QPixmap editorPicture(qreal devicePixelRatio = 1.0);
 

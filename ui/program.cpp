@@ -13,6 +13,7 @@
 #include <QDir>
 
 #include "backup_folder.h"
+#include "display_check.h"
 #include "frm_editor.h"
 #include "paths.h"
 #include "savestate/backups.h"
@@ -23,6 +24,7 @@ namespace varnok {
 namespace {
 
 constexpr int UsageErrorStatus = 2;
+constexpr int NoDisplayStatus = 1;
 
 const QString EndOfOptions = QStringLiteral("--");
 const QString BackupsOption = QStringLiteral("--backups");
@@ -83,6 +85,12 @@ void print(const QString& text, std::FILE* stream) {
   if (text.isEmpty()) return;
   std::fputs(text.toLocal8Bit().constData(), stream);
   std::fflush(stream);
+}
+
+QStringList argumentsOf(int argc, char* argv[]) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  return arguments;
 }
 
 }  // namespace
@@ -216,6 +224,10 @@ int runEditor(int argc, char* argv[]) {
   print(command.output, stdout);
   print(command.errors, stderr);
   if (command.exitStatus) return *command.exitStatus;
+  if (const std::optional<QString> missing = missingDisplay(argumentsOf(toolkitArgc, argv))) {
+    print(*missing, stderr);
+    return NoDisplayStatus;
+  }
 
   QApplication application(toolkitArgc, argv);
   EditorState state;

@@ -1,7 +1,10 @@
 #include "tab_strip_accessibility.h"
 
+#include <chrono>
+
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QHash>
 #include <QPointer>
 #include <QTimer>
@@ -121,6 +124,9 @@ QAccessibleInterface* tabStripFactory(const QString& className, QObject* object)
   return strip != nullptr ? new TabStripAccessibility(strip) : nullptr;
 }
 
+// Long enough for Orca to have read the focus change before it.
+constexpr std::chrono::milliseconds BackToTheBoxDelay{400};
+
 void announceTabFocus(TabStrip& strip) {
   QAccessibleEvent focus(&strip, QAccessible::Focus);
   focus.setChild(strip.SelectedItem().Index - 1);
@@ -146,11 +152,30 @@ void announceSelectedTab(TabStrip& strip, int previous) {
     selected.selected = true;
     QAccessibleStateChangeEvent deselected(before, selected);
     QAccessible::updateAccessibility(&deselected);
+    // Qt's AT-SPI bridge passes on no change of the selected state; a removal from the selection
+    // is what reaches screen readers as the tab no longer being selected.
+    QAccessibleEvent removed(before, QAccessible::SelectionRemove);
+    QAccessible::updateAccessibility(&removed);
   }
   QAccessibleEvent selection(&strip, QAccessible::Selection);
   selection.setChild(strip.SelectedItem().Index - 1);
   QAccessible::updateAccessibility(&selection);
-  if (strip.hasFocus()) announceTabFocus(strip);
+  if (strip.hasFocus()) {
+    announceTabFocus(strip);
+    return;
+  }
+  // Switched from inside the page (Ctrl+Tab), the focus stays on a box that now shows another
+  // character, where a tab widget would move it into the new page. Screen readers hear the new
+  // tab, then the box again. A reader keeps only the last of the focus changes it has not yet
+  // handled, so the box follows only once the tab has had time to be read out.
+  QWidget* focused = QApplication::focusWidget();
+  if (focused == nullptr || focused->window() != strip.window()) return;
+  announceTabFocus(strip);
+  QTimer::singleShot(BackToTheBoxDelay, focused, [focused] {
+    if (!focused->hasFocus()) return;
+    QAccessibleEvent focus(focused, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
+  });
 }
 
 void announceFocusedTab(TabStrip& strip) {

@@ -22,6 +22,13 @@ QList<int> selectedTabs(QAccessibleInterface* list) {
   return selected;
 }
 
+// The whole text a screen reader reads through an interface's text interface.
+QString wholeText(QAccessibleInterface* control) {
+  QAccessibleTextInterface* text = control->textInterface();
+  if (text == nullptr) return QStringLiteral("<no text interface>");
+  return text->text(0, text->characterCount());
+}
+
 }  // namespace
 
 class AccessibilityTest : public QObject {
@@ -33,6 +40,13 @@ class AccessibilityTest : public QObject {
   void selectedTabFollowsClicksKeysAndThePressAction();
   void everyBoxAndListIsNamedByItsLabel_data();
   void everyBoxAndListIsNamedByItsLabel();
+  void eachListsEntryIsItsTextBeforeAndAfterAChange_data();
+  void eachListsEntryIsItsTextBeforeAndAfterAChange();
+  void eachBoxsTextIsOneRunThatAScreenReaderReadsWhole_data();
+  void eachBoxsTextIsOneRunThatAScreenReaderReadsWhole();
+  void anEditAScreenReaderAsksForGoesIntoTheRecord();
+  void theTabLeftBehindIsNoLongerSelected_data();
+  void theTabLeftBehindIsNoLongerSelected();
   void tabEntersTheAilmentsPairOnTheSelectedOption_data();
   void tabEntersTheAilmentsPairOnTheSelectedOption();
 };
@@ -165,6 +179,148 @@ void AccessibilityTest::everyBoxAndListIsNamedByItsLabel() {
   const auto relations = named->relations(QAccessible::Label);
   QCOMPARE(relations.size(), 1);
   QCOMPARE(relations.front().first, accessible(caption));
+}
+
+void AccessibilityTest::eachListsEntryIsItsTextBeforeAndAfterAChange_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<std::size_t>("offset");  // of the list's code in the record
+  QTest::newRow("cboClass") << "cboClass" << std::size_t{10};
+  const std::array<std::size_t, 4> items{33, 35, 37, 39};
+  for (std::size_t i = 0; i < 4; ++i) {
+    QTest::addRow("cboItem(%zu)", i) << QStringLiteral("cboItem(%1)").arg(i) << items[i];
+    QTest::addRow("cboMagic(%zu)", i) << QStringLiteral("cboMagic(%1)").arg(i) << 40 + i;
+  }
+}
+
+// Qt 6.4's AT-SPI bridge passes a list's entry on only through a text interface; a reader finds the
+// entry there, selected as a whole, on focus and after each change.
+void AccessibilityTest::eachListsEntryIsItsTextBeforeAndAfterAChange() {
+  QFETCH(QString, control);
+  QFETCH(std::size_t, offset);
+  StateFile file(83);
+  file.setByte(fileOffset(1, offset), 7);
+  Editor editor;
+  editor.load(file.path);
+  QComboBox* list = editor.list(control);
+  QAccessibleInterface* spoken = accessible(list);
+  QCOMPARE(wholeText(spoken), list->itemText(7));
+  QCOMPARE(spoken->textInterface()->selectionCount(), 1);
+  int start = -1;
+  int end = -1;
+  spoken->textInterface()->selection(0, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, int(list->itemText(7).size())));
+  spoken->textInterface()->attributes(2, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, int(list->itemText(7).size())));
+
+  list->setFocus();
+  QTest::keyClick(list, Qt::Key_Down);
+  QCOMPARE(list->currentIndex(), 8);
+  QCOMPARE(wholeText(spoken), list->itemText(8));
+  spoken->textInterface()->selection(0, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, int(list->itemText(8).size())));
+}
+
+void AccessibilityTest::eachBoxsTextIsOneRunThatAScreenReaderReadsWhole_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("the name box") << "txtName"
+                                << "Brenna";
+  QTest::newRow("a two-digit box") << "txtHPL"
+                                   << "74";
+  QTest::newRow("a three-digit box") << "txtLevel"
+                                     << "200";
+  QTest::newRow("the read-only box") << "txtExp"
+                                     << "Next version..";
+}
+
+// Qt 6.4 gives a text box's text as runs of one character each; Orca joins the runs it is given
+// and reads the box without its last character.
+void AccessibilityTest::eachBoxsTextIsOneRunThatAScreenReaderReadsWhole() {
+  QFETCH(QString, control);
+  QFETCH(QString, shown);
+  StateFile file(86);
+  file.setName(1, {'B', 'r', 'e', 'n', 'n', 'a', 0, 0});
+  file.setByte(fileOffset(1, 13), 74);
+  file.setByte(fileOffset(1, 11), 200);
+  Editor editor;
+  editor.load(file.path);
+  QLineEdit* box = editor.box(control);
+  QCOMPARE(box->text(), shown);
+  QAccessibleInterface* spoken = accessible(box);
+  QCOMPARE(spoken->role(), QAccessible::EditableText);
+  QCOMPARE(spoken->state().readOnly, box->isReadOnly());
+  QCOMPARE(spoken->state().editable, !box->isReadOnly());
+  QCOMPARE(wholeText(spoken), shown);
+  QCOMPARE(spoken->text(QAccessible::Value), shown);
+  for (int offset = 0; offset < shown.size(); ++offset) {
+    int start = -1;
+    int end = -1;
+    spoken->textInterface()->attributes(offset, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+  }
+  box->setFocus();
+  box->selectAll();
+  int start = -1;
+  int end = -1;
+  spoken->textInterface()->selection(0, &start, &end);
+  QCOMPARE(std::pair(start, end), std::pair(0, int(shown.size())));
+  QCOMPARE(spoken->textInterface()->textAtOffset(0, QAccessible::LineBoundary, &start, &end),
+           shown);
+}
+
+void AccessibilityTest::anEditAScreenReaderAsksForGoesIntoTheRecord() {
+  StateFile file(87);
+  file.setByte(fileOffset(1, 11), 12);
+  Editor editor;
+  editor.load(file.path);
+  QAccessibleInterface* level = accessible(editor.box(QStringLiteral("txtLevel")));
+  level->editableTextInterface()->insertText(2, QStringLiteral("3"));
+  QCOMPARE(editor.state.Party[1].Level, 123);
+  level->editableTextInterface()->replaceText(0, 3, QStringLiteral("300"));
+  QCOMPARE(editor.box(QStringLiteral("txtLevel"))->text(), QStringLiteral("255"));
+  QCOMPARE(editor.state.Party[1].Level, 255);
+  QAccessibleInterface* experience = accessible(editor.box(QStringLiteral("txtExp")));
+  experience->editableTextInterface()->deleteText(0, 4);
+  QCOMPARE(editor.box(QStringLiteral("txtExp"))->text(), QStringLiteral("Next version.."));
+}
+
+void AccessibilityTest::theTabLeftBehindIsNoLongerSelected_data() {
+  QTest::addColumn<QString>("how");
+  QTest::addColumn<int>("selected");
+  QTest::newRow("a click on P.5") << "click" << 5;
+  QTest::newRow("Right on the strip") << "Right" << 4;
+  QTest::newRow("Ctrl+Tab inside the page") << "Ctrl+Tab" << 4;
+  QTest::newRow("Ctrl+Shift+Tab inside the page") << "Ctrl+Shift+Tab" << 2;
+}
+
+// The offscreen platform has no accessibility bridge, so the events that carry these states to a
+// screen reader cannot be watched here; the states they report are.
+void AccessibilityTest::theTabLeftBehindIsNoLongerSelected() {
+  QFETCH(QString, how);
+  QFETCH(int, selected);
+  StateFile file(84);
+  Editor editor;
+  editor.load(file.path);
+  editor.clickTab(3);
+  QAccessibleInterface* list = accessible(editor.tabs());
+
+  QLineEdit* name = editor.box(QStringLiteral("txtName"));
+  if (how == QLatin1String("click")) {
+    editor.clickTab(selected);
+  } else if (how == QLatin1String("Right")) {
+    editor.tabs()->setFocus();
+    QTest::keyClick(editor.tabs(), Qt::Key_Right);
+  } else {
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_Tab,
+                    how.contains(QLatin1String("Shift")) ? Qt::ControlModifier | Qt::ShiftModifier
+                                                         : Qt::ControlModifier);
+  }
+
+  QCOMPARE(selectedTabs(list), QList<int>{selected});
+  QVERIFY(!list->child(2)->state().selected);
+  QCOMPARE(editor.state.Current, selected);
+  if (how.startsWith(QLatin1String("Ctrl"))) QCOMPARE(QApplication::focusWidget(), name);
 }
 
 void AccessibilityTest::tabEntersTheAilmentsPairOnTheSelectedOption_data() {

@@ -193,6 +193,7 @@ void BoxCharactersTest::aPartlyRefusedPasteSaysWhichCharactersAndWhy() {
   name->setFocus();
   name->selectAll();
   QTest::keyClick(name, Qt::Key_Delete);
+  const QString own = name->accessibleDescription();
   QGuiApplication::clipboard()->setText(QStringLiteral("Bo") + Han + QStringLiteral("b\u6F22"));
   name->paste();
   QCOMPARE(name->text(), QStringLiteral("Bob"));
@@ -202,10 +203,10 @@ void BoxCharactersTest::aPartlyRefusedPasteSaysWhichCharactersAndWhy() {
   QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Description), words);
   QTRY_VERIFY(QToolTip::isVisible());
   QCOMPARE(QToolTip::text(), words);
-  // The next edit ends the refusal's words.
+  // The next edit ends the refusal's words, and the box's own description is back.
   QTest::keyClicks(name, QStringLiteral("s"));
   QCOMPARE(name->text(), QStringLiteral("Bobs"));
-  QCOMPARE(name->accessibleDescription(), QString());
+  QCOMPARE(name->accessibleDescription(), own);
   QTRY_VERIFY(!QToolTip::isVisible());
 }
 

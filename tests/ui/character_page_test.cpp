@@ -34,6 +34,10 @@ class CharacterPageTest : public QObject {
   void dontChangeNeverBringsBackAClearedAilment();
   void classWithoutAnEntryStaysUntilTheUserPicksOne();
   void editsStayWithTheirCharacterAcrossTabs();
+  void leavingABoxShowsWhatTheRecordHolds_data();
+  void leavingABoxShowsWhatTheRecordHolds();
+  void aNameWithBytesAfterItsNulKeepsThemThroughFocusInAndOut();
+  void everyBoxAndListSaysWhatItHolds();
 };
 
 void CharacterPageTest::eachEditLandsInItsOwnMemberOnly_data() {
@@ -199,6 +203,106 @@ void CharacterPageTest::editsStayWithTheirCharacterAcrossTabs() {
   QCOMPARE(editor.state.Party[3].HPL, 77);
   QTest::keyClicks(hp, QStringLiteral("5"));
   QCOMPARE(editor.state.Party[3].HPL, 5);
+}
+
+void CharacterPageTest::leavingABoxShowsWhatTheRecordHolds_data() {
+  QTest::addColumn<QString>("control");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("shown");  // once the focus has left
+  QTest::addColumn<std::size_t>("offset");
+  QTest::addColumn<QByteArray>("stored");
+  QTest::newRow("a1b into HP keeps 74 and shows 74")
+      << "txtHPL"
+      << "a1b"
+      << "74" << std::size_t{13} << QByteArray("\x4A", 1);
+  QTest::newRow("007 into Level stores 7 and shows 7")
+      << "txtLevel"
+      << "007"
+      << "7" << std::size_t{11} << QByteArray("\x07", 1);
+  QTest::newRow("1.5 into MP stores 2 and shows 2")
+      << "txtMPR"
+      << "1.5"
+      << "2" << std::size_t{17} << QByteArray("\x02", 1);
+  QTest::newRow("Bob Smith into Name stores Bob and shows Bob")
+      << "txtName"
+      << "Bob Smith"
+      << "Bob" << std::size_t{0} << QByteArray("Bob\0\0\0\0\0", 8);
+}
+
+// Showing what is stored goes through the boxes' own change handling, and must store nothing new:
+// the file saved after the focus has left is the one saved before.
+void CharacterPageTest::leavingABoxShowsWhatTheRecordHolds() {
+  QFETCH(QString, control);
+  QFETCH(QString, typed);
+  QFETCH(QString, shown);
+  QFETCH(std::size_t, offset);
+  QFETCH(QByteArray, stored);
+  StateFile file(51);
+  file.setByte(fileOffset(2, 13), 74);
+  Editor editor;
+  editor.load(file.path);
+  editor.clickTab(2);
+  QLineEdit* box = editor.box(control);
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, typed);
+  QCOMPARE(box->text(), typed.left(box->maxLength()));
+  editor.save();
+  const Bytes beforeLeaving = file.now();
+
+  QTest::keyClick(box, Qt::Key_Tab);
+  QVERIFY(!box->hasFocus());
+  QCOMPARE(box->text(), shown);
+  editor.save();
+  QCOMPARE(editor.said.failures, QStringList());
+  const Bytes saved = file.now();
+  QCOMPARE(saved, beforeLeaving);
+  for (qsizetype i = 0; i < stored.size(); ++i)
+    QCOMPARE(saved[fileOffset(2, offset + std::size_t(i))], std::uint8_t(stored[i]));
+}
+
+void CharacterPageTest::aNameWithBytesAfterItsNulKeepsThemThroughFocusInAndOut() {
+  StateFile file(52);
+  file.setName(2, {'A', 'n', 'n', 0, 'x', 'y', 'z', 0});
+  Editor editor;
+  editor.load(file.path);
+  editor.clickTab(2);
+  const std::u16string asRead = editor.state.Party[2].Name;
+  QLineEdit* name = editor.box(QStringLiteral("txtName"));
+  QLineEdit* before = editor.find<QLineEdit>(QStringLiteral("txtLevel"));
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboClass"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(QApplication::focusWidget(), name);
+  before->setFocus();
+  QCOMPARE(name->text(), QStringLiteral("Ann"));
+  QCOMPARE(editor.state.Party[2].Name, asRead);
+  editor.save();
+  QCOMPARE(file.now(), file.original);
+}
+
+void CharacterPageTest::everyBoxAndListSaysWhatItHolds() {
+  Editor editor;
+  const QString number = QStringLiteral("A number from 0 to 255");
+  for (const char* name : {"txtLevel", "txtHPL", "txtHPR", "txtMPL", "txtMPR", "txtATTL", "txtATTR",
+                           "txtDEFL", "txtDEFR", "txtAGIL", "txtAGIR", "txtMOVL", "txtMOVR"}) {
+    QLineEdit* box = editor.box(QLatin1String(name));
+    QCOMPARE(box->toolTip(), number);
+    QCOMPARE(box->accessibleDescription(), number);
+  }
+  QLineEdit* name = editor.box(QStringLiteral("txtName"));
+  QCOMPARE(name->toolTip(), QStringLiteral("Up to 8 characters; the name ends at the first space"));
+  QCOMPARE(name->accessibleDescription(), name->toolTip());
+  QStringList lists{QStringLiteral("cboClass")};
+  for (int i = 0; i < 4; ++i)
+    lists << QStringLiteral("cboItem(%1)").arg(i) << QStringLiteral("cboMagic(%1)").arg(i);
+  lists << QStringLiteral("txtExp");
+  for (const QString& control : lists) {
+    auto* widget = editor.find<QWidget>(control);
+    QVERIFY2(!widget->toolTip().isEmpty(), qPrintable(control));
+    QCOMPARE(widget->accessibleDescription(), widget->toolTip());
+  }
 }
 
 QTEST_MAIN(CharacterPageTest)
