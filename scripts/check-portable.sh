@@ -3,8 +3,8 @@
 # scripts/package-portable.sh, unpacks it, and starts the launcher here (through a symbolic link
 # from another folder) and in fresh Debian 12 and Debian 13 systems that hold only the libraries
 # the folder leaves to the system, no Qt: --version, a start offscreen with a copy of the demo
-# that loads every plugin from the folder, a window on an X server of this machine, and ldd of
-# every file. Then install-desktop.sh into a temporary home and --uninstall again.
+# that loads every plugin from the folder, a window on an X server and on a Wayland compositor
+# of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and --uninstall again.
 # Needs root (chroot, mount). The fresh systems are made by mmdebstrap once and kept under
 # ${XDG_CACHE_HOME:-~/.cache}/varnok-editor/ until their package list changes.
 set -euo pipefail
@@ -35,8 +35,10 @@ step() { echo "== $*"; }
 work=$(mktemp -d)
 mounts=()
 xvfb_pid=
+weston_pid=
 cleanup() {
   [ -z "$xvfb_pid" ] || kill "$xvfb_pid" 2>/dev/null || true
+  [ -z "$weston_pid" ] || kill "$weston_pid" 2>/dev/null || true
   local mount
   for mount in "${mounts[@]}"; do
     umount "$mount" 2>/dev/null || umount -l "$mount" || true
@@ -58,6 +60,14 @@ while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
 Xvfb ":$display" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+# And a Wayland compositor; the fresh systems are given its socket's folder.
+wayland_runtime=$work/wayland-runtime
+wayland_socket=wayland-varnok
+mkdir -m 700 "$wayland_runtime"
+XDG_RUNTIME_DIR=$wayland_runtime weston --backend=headless-backend.so --socket="$wayland_socket" \
+  --idle-time=0 >"$work/weston.log" 2>&1 &
+weston_pid=$!
+for _ in $(seq 50); do [ -S "$wayland_runtime/$wayland_socket" ] && break; sleep 0.1; done
 
 # A command of the system at ROOT ("/" for this one) with a bare environment, in $command.
 command_in() {
@@ -95,7 +105,7 @@ stop() {
 # The checks of one system. FOLDER is the folder as this script sees it, INSIDE as the system
 # at ROOT sees it, LAUNCHER what is started there.
 try_folder() {
-  local what=$1 root=$2 folder=$3 inside=$4 launcher=$5 state=$6
+  local what=$1 root=$2 folder=$3 inside=$4 launcher=$5 state=$6 runtime=$7
   local log=$work/$what.log
 
   step "$what: $launcher --version"
@@ -131,6 +141,24 @@ try_folder() {
   grep -q "\"$inside/plugins/platforms/libqxcb.so\" loaded library" "$log.x11" ||
     fail "$what: the xcb platform was not loaded from the folder"
 
+  step "$what: a window on the Wayland compositor"
+  start_for_a_while "$root" "$log.wayland" XDG_SESSION_TYPE=wayland XDG_RUNTIME_DIR="$runtime" \
+    WAYLAND_DISPLAY="$wayland_socket" WAYLAND_DEBUG=client DISPLAY=":$display" "$launcher" "$state"
+  [ -s "$log.wayland.maps" ] || fail "$what: the editor did not run for 3 s under Wayland"
+  stop "$log.wayland"
+  local plugin
+  for plugin in platforms/libqwayland-generic.so wayland-shell-integration/libxdg-shell.so; do
+    grep -q "\"$inside/plugins/$plugin\" loaded library" "$log.wayland" ||
+      fail "$what: $plugin was not loaded from the folder under Wayland"
+  done
+  # libwayland names an object name@id in its debug output, and name#id from 1.23 on.
+  if ! grep -q 'xdg_toplevel[@#][0-9]*\.set_title(' "$log.wayland" ||
+      ! grep -q 'wl_surface[@#][0-9]*\.attach(wl_buffer' "$log.wayland"; then
+    fail "$what: no window of the editor was shown under Wayland"
+  fi
+  grep -i -e "EGL not available" -e "cannot open shared object" "$log.wayland" &&
+    fail "$what: Qt complains under Wayland"
+
   step "$what: ldd of every file"
   local file missing
   while IFS= read -r -d '' file; do
@@ -147,7 +175,7 @@ tar -C "$unpacked" -xJf "$archive"
 ln -s "$unpacked/$name/$executable" "$work/elsewhere/editor"
 cp samples/demo.gs0 "$work/elsewhere/demo.gs0"
 pushd "$work/elsewhere" >/dev/null
-try_folder "this system" / "$unpacked/$name" "$unpacked/$name" ./editor demo.gs0
+try_folder "this system" / "$unpacked/$name" "$unpacked/$name" ./editor demo.gs0 "$wayland_runtime"
 popd >/dev/null
 
 step "install-desktop.sh into a temporary home"
@@ -198,12 +226,14 @@ for release in bookworm trixie; do
   mount -t proc proc "$root/proc" && mounts+=("$root/proc")
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
+  mkdir -m 700 "$root/tmp/wayland-runtime"
+  mount --bind "$wayland_runtime" "$root/tmp/wayland-runtime" && mounts+=("$root/tmp/wayland-runtime")
   mkdir -p "$root/opt" "$root/root/elsewhere"
   tar -C "$root/opt" -xJf "$archive"
   ln -s "/opt/$name/$executable" "$root/root/elsewhere/editor"
   cp samples/demo.gs0 "$root/root/elsewhere/demo.gs0"
   try_folder "Debian $release" "$root" "$root/opt/$name" "/opt/$name" \
-    /root/elsewhere/editor /root/elsewhere/demo.gs0
+    /root/elsewhere/editor /root/elsewhere/demo.gs0 /tmp/wayland-runtime
 done
 
 if ((failures)); then
@@ -211,4 +241,4 @@ if ((failures)); then
   exit 1
 fi
 echo "The portable folder runs here and in fresh Debian 12 and 13 systems: $archive" \
-  "($(du -m "$archive" | cut -f1) MiB)"
+  "($(stat -c %s "$archive" | awk '{ printf "%.1f", $1 / 1048576 }') MiB)"

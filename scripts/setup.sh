@@ -9,7 +9,8 @@
 #   source scripts/setup.sh portable  also make the portable Linux folder with its own Qt and try it
 #                                     (package-portable.sh, check-portable.sh): patchelf, xz, the
 #                                     Wayland and image format plugins, mmdebstrap for fresh Debian
-#                                     systems, Xvfb and xdotool, and the user desktop's tools
+#                                     systems, Xvfb and xdotool, Weston, and the user desktop's
+#                                     tools
 #   source scripts/setup.sh windows   also build the Windows program and run its tests under Wine
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
@@ -29,7 +30,7 @@ case "$setup_purpose" in
                           lintian man-db) ;;
   bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
   portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
-                             xdotool libglib2.0-bin shared-mime-info desktop-file-utils) ;;
+                             xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
                             dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
   *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|windows" >&2; exit 2 ;;
