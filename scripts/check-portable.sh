@@ -4,7 +4,8 @@
 # from another folder) and in fresh Debian 12 and Debian 13 systems that hold only the libraries
 # the folder leaves to the system, no Qt: --version, a start offscreen with a copy of the demo
 # that loads every plugin from the folder, a window on an X server and on a Wayland compositor
-# of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and --uninstall again.
+# of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and
+# --uninstall again.
 # Needs root (chroot, mount). The fresh systems are made by mmdebstrap once and kept under
 # ${XDG_CACHE_HOME:-~/.cache}/varnok-editor/ until their package list changes.
 set -euo pipefail
@@ -20,7 +21,8 @@ name=$portable_name executable=$portable_executable app_id=$portable_app_id
 # shellcheck disable=SC2154
 mime_type=$portable_mime_type version=$portable_version
 
-# What the folder leaves to the system, as Debian packages of each release.
+# What the folder leaves to the system (linux/portable/host-libraries), as the Debian packages
+# that hold it in each release.
 host_packages=(libc6 libstdc++6 libgl1 libegl1 libopengl0 libx11-6 libx11-xcb1 libxcursor1 libsm6
   libice6 libxcb1 libxcb-glx0 libxcb-randr0 libxcb-render0 libxcb-shape0 libxcb-shm0 libxcb-sync1
   libxcb-xfixes0 libxcb-xkb1 libfontconfig1 libfreetype6 zlib1g libxkbcommon0 libwayland-client0
