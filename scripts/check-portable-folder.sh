@@ -54,7 +54,8 @@ for file in "${elf_files[@]}"; do
     [ "$arrow" = "=>" ] || continue
     if [ "$path" = not ]; then
       fail "$name needs $library, and ldd finds it nowhere"
-    elif [ -e "$folder/lib/$library" ] && [ "$(readlink -f "$path")" != "$folder/lib/$library" ]; then
+    elif [ -e "$folder/lib/$library" ] &&
+        [ "$(readlink -f "$path")" != "$folder/lib/$library" ]; then
       fail "$name takes $library from $path instead of the folder's lib/"
     fi
   done <<<"$ldd_output"

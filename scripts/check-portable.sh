@@ -207,7 +207,8 @@ after=$(find "$home" | sort)
   fail "--uninstall left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
 
 for release in bookworm trixie; do
-  packages=$(printf '%s\n' "${host_packages[@]}" "${release_packages[$release]}" | sort | paste -sd,)
+  packages=$(printf '%s\n' "${host_packages[@]}" "${release_packages[$release]}" | sort |
+    paste -sd,)
   options=(--variant=essential --mode=root --aptopt='APT::Install-Recommends "false"'
     --include="$packages")
   key=$(printf '%s\n' "$release" "${options[@]}" | sha256sum | cut -c1-16)
@@ -229,7 +230,8 @@ for release in bookworm trixie; do
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix" && mounts+=("$root/tmp/.X11-unix")
   mkdir -m 700 "$root/tmp/wayland-runtime"
-  mount --bind "$wayland_runtime" "$root/tmp/wayland-runtime" && mounts+=("$root/tmp/wayland-runtime")
+  mount --bind "$wayland_runtime" "$root/tmp/wayland-runtime" &&
+    mounts+=("$root/tmp/wayland-runtime")
   mkdir -p "$root/opt" "$root/root/elsewhere"
   tar -C "$root/opt" -xJf "$archive"
   ln -s "/opt/$name/$executable" "$root/root/elsewhere/editor"

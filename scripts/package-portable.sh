@@ -24,7 +24,8 @@ rm -rf "$stage"
 mkdir -p "$folder"
 cmake --install build/release --prefix "$folder" --strip >/dev/null
 install -m 644 "$portable_files/qt.conf" "$folder/bin/qt.conf"
-install -m 755 "$portable_files/$portable_executable" "$portable_files/install-desktop.sh" "$folder/"
+install -m 755 "$portable_files/$portable_executable" "$portable_files/install-desktop.sh" \
+  "$folder/"
 install -m 644 README.md LICENSE "$folder/"
 
 # What the program loads at run time, besides what it links: found with QT_DEBUG_PLUGINS=1 on
@@ -112,7 +113,8 @@ done
 mkdir -p "$folder/licenses"
 for path in "${sources[@]}"; do
   package=
-  for known in "$path" "$(readlink -f "$path")" "${path#/usr}" "$(readlink -f "$path" | sed 's|^/usr||')"; do
+  real=$(readlink -f "$path")
+  for known in "$path" "$real" "${path#/usr}" "${real#/usr}"; do
     package=$(dpkg-query -S "$known" 2>/dev/null | head -n 1 | cut -d: -f1) && [ -n "$package" ] &&
       break
   done
@@ -129,6 +131,7 @@ packages=$(pwd)/build/release/packages
 archive=$packages/$portable_name.tar.xz
 mkdir -p "$packages"
 rm -f "$archive"
-tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="$portable_release_date" -cf - "$portable_name" |
+tar -C "$stage" --sort=name --owner=0 --group=0 --numeric-owner --mtime="$portable_release_date" \
+  -cf - "$portable_name" |
   xz -T0 -9 -q >"$archive"
 echo "$archive"
