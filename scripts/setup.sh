@@ -6,6 +6,11 @@
 #   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
 #   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
 #   source scripts/setup.sh bench     also run the benchmarks (bench.sh, bench-start.sh)
+#   source scripts/setup.sh portable  also make the portable Linux folder with its own Qt and try it
+#                                     (package-portable.sh, check-portable.sh): patchelf, xz, the
+#                                     Wayland and image format plugins, mmdebstrap for fresh Debian
+#                                     systems, Xvfb and xdotool, Weston, and the user desktop's
+#                                     tools
 #   source scripts/setup.sh windows   also build the Windows program and run its tests under Wine
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
@@ -24,9 +29,11 @@ case "$setup_purpose" in
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
                           lintian man-db libglib2.0-bin xdg-utils) ;;
   bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
+  portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
+                             xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
                             dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
-  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|windows" >&2; exit 2 ;;
+  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|windows" >&2; exit 2 ;;
 esac
 
 # Whether CMake finds a package, tried in a throwaway project.
@@ -76,6 +83,10 @@ setup_check_without_apt() {
       for tool in valgrind strace; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
+    portable)
+      # The folder is made of Debian's own Qt packages and tried in fresh Debian systems.
+      echo "The portable folder needs Debian's apt-get and dpkg." >&2
+      exit 1 ;;
     windows)
       # Debian's own Qt source is what the Windows build starts from.
       echo "The Windows build needs Debian's apt-get and dpkg." >&2
