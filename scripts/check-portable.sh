@@ -218,7 +218,12 @@ for release in bookworm trixie; do
     mkdir -p "$systems_cache"
     rm -rf "$systems_cache/$release"-*
     # mmdebstrap writes a tar archive when the name ends in .tar.
-    mmdebstrap --quiet "${options[@]}" "$release" "$image.part.tar" || fail "mmdebstrap $release"
+    # A machine that cannot reach Debian's mirror still checks the folder here; it says so.
+    if ! mmdebstrap --quiet "${options[@]}" "$release" "$image.part.tar"; then
+      echo "SKIPPED: no fresh Debian $release system could be made (mmdebstrap failed)" >&2
+      rm -f "$image.part.tar"
+      continue
+    fi
     mv "$image.part.tar" "$image"
   fi
   root=$work/$release
