@@ -206,6 +206,7 @@ after=$(find "$home" | sort)
 [ "$before" = "$after" ] ||
   fail "--uninstall left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
 
+skipped=()
 for release in bookworm trixie; do
   packages=$(printf '%s\n' "${host_packages[@]}" "${release_packages[$release]}" | sort |
     paste -sd,)
@@ -222,6 +223,7 @@ for release in bookworm trixie; do
     if ! mmdebstrap --quiet "${options[@]}" "$release" "$image.part.tar"; then
       echo "SKIPPED: no fresh Debian $release system could be made (mmdebstrap failed)" >&2
       rm -f "$image.part.tar"
+      skipped+=("$release")
       continue
     fi
     mv "$image.part.tar" "$image"
@@ -249,5 +251,6 @@ if ((failures)); then
   echo "$failures check(s) of the portable folder failed." >&2
   exit 1
 fi
+((${#skipped[@]} == 0)) || echo "Not tried in a fresh system: ${skipped[*]}"
 echo "The portable folder runs here and in fresh Debian 12 and 13 systems: $archive" \
   "($(stat -c %s "$archive" | awk '{ printf "%.1f", $1 / 1048576 }') MiB)"
