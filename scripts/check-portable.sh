@@ -252,5 +252,5 @@ if ((failures)); then
   exit 1
 fi
 ((${#skipped[@]} == 0)) || echo "Not tried in a fresh system: ${skipped[*]}"
-echo "The portable folder runs here and in fresh Debian 12 and 13 systems: $archive" \
+echo "The portable folder passed its checks: $archive" \
   "($(stat -c %s "$archive" | awk '{ printf "%.1f", $1 / 1048576 }') MiB)"
