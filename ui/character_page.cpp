@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "rules/code_lists.h"
 #include "rules/value_rules.h"
 #include "savestate/name_codec.h"
+#include "separator_line.h"
 #include "twips.h"
 
 namespace varnok {
@@ -190,11 +190,8 @@ void CharacterPage::buildControls() {
     label->setGeometry(QRect(twipsPoint(Labels[i].left, Labels[i].top), captionSize(*label)));
   }
   for (std::size_t i = 0; i < SeparatorTops.size(); ++i) {
-    auto* line = new QFrame(this);
+    auto* line = new SeparatorLine(this);
     line->setObjectName(arrayName("Line1", static_cast<int>(i)));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
     line->setGeometry(0, twips(SeparatorTops[i]), twips(SeparatorLength), 1);
   }
 

@@ -10,7 +10,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
-#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 
@@ -24,6 +23,7 @@
 #include "tab_strip.h"
 #include "tab_strip_accessibility.h"
 #include "twips.h"
+#include "window_placement.h"
 
 namespace varnok {
 
@@ -210,11 +210,7 @@ void frmEditor::dropEvent(QDropEvent* event) {
 void frmEditor::showEvent(QShowEvent* event) {
   if (!m_placed) {
     m_placed = true;
-    if (const QScreen* screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    placeOnScreen(*this);
   }
   QMainWindow::showEvent(event);
 }
