@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace varnok {
@@ -27,19 +28,13 @@ class FramePlacement final : public QObject {
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (watched != &m_window) return false;
-    switch (event->type()) {
-      case QEvent::Move:
-      case QEvent::Resize:
-        if (m_window.frameGeometry().size() != m_placedFrame) {
-          place();
-          if (framed()) finish();
-        }
-        break;
-      case QEvent::Hide:
-        finish();
-        break;
-      default:
-        break;
+    if (event->type() == QEvent::Hide) {
+      finish();
+    } else if (!m_queued && m_window.frameGeometry().size() != m_placedFrame) {
+      // X11 brings the frame's size with no event of its own, often while the window paints:
+      // the window is moved once that event is done.
+      m_queued = true;
+      QTimer::singleShot(0, this, [this] { placeAgain(); });
     }
     return false;
   }
@@ -53,6 +48,12 @@ class FramePlacement final : public QObject {
     m_window.move(placedFrameTopLeft(m_placedFrame, screen->availableGeometry()));
   }
 
+  void placeAgain() {
+    m_queued = false;
+    place();
+    if (framed()) finish();
+  }
+
   bool framed() const { return m_placedFrame != m_window.size(); }
 
   void finish() {
@@ -62,6 +63,7 @@ class FramePlacement final : public QObject {
 
   QWidget& m_window;
   QSize m_placedFrame;
+  bool m_queued = false;
 };
 
 }  // namespace
