@@ -18,8 +18,9 @@ repo=$PWD
 source scripts/setup.sh windows
 
 packages=$repo/build/windows/packages
-installer=$packages/varnok-editor-1.2-windows-x64-setup.exe
-zip=$packages/varnok-editor-1.2-windows-x64.zip
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
+installer=$packages/varnok-editor-$version-windows-x64-setup.exe
+zip=$packages/varnok-editor-$version-windows-x64.zip
 if [ ! -f "$installer" ] || [ ! -f "$zip" ]; then
   echo "No installer or zip in $packages" >&2
   exit 1
@@ -97,7 +98,8 @@ REG
 wine_run regedit /S "$(wine_path "$work/others.reg")" >/dev/null 2>&1
 classes_before=$(exported 'HKCU\Software\Classes')
 machine_before=$(exported 'HKLM\Software\Classes\.gs1')
-uninstall_before=$(exported 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall')
+uninstall_root='Software\Microsoft\Windows\CurrentVersion\Uninstall'
+uninstall_before=$(exported "HKCU\\$uninstall_root")
 
 # --- 2. Silent install ---
 started=$(date +%s)
@@ -113,32 +115,40 @@ shortcut="$users/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Varnok Sa
 [ -f "$shortcut" ] || fail "no Start-menu shortcut"
 grep -qa 'varnok-editor.exe' "$shortcut" || fail "the shortcut does not start the editor"
 
-uninstall_key=$(exported 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnokSaveStateEditor')
-for value in '"DisplayName"="Varnok Save State Editor"' '"DisplayVersion"="1.2"' \
+uninstall_key=$(exported "HKCU\\$uninstall_root\\VarnokSaveStateEditor")
+for value in '"DisplayName"="Varnok Save State Editor"' "\"DisplayVersion\"=\"$version\"" \
     '"Publisher"="The Varnok Save State Editor developers"' \
     '"DisplayIcon"="C:\\Games\\Varnok\\varnok-editor.exe,0"' '"EstimatedSize"=dword:' \
     '"UninstallString"="\"C:\\Games\\Varnok\\Uninstall.exe\""'; do
   grep -qF "$value" <<<"$uninstall_key" || fail "the Uninstall key has no $value"
 done
-[ -z "$(exported 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\VarnokSaveStateEditor')" ] ||
+[ -z "$(exported "HKLM\\$uninstall_root\\VarnokSaveStateEditor")" ] ||
   fail "the installer wrote the machine's Uninstall key"
 
 classes=$(exported 'HKCU\Software\Classes')
-default_of() { awk -v key="[HKEY_CURRENT_USER\\\\Software\\\\Classes\\\\$1]" \
-  '$0 == key { inside = 1; next } /^\[/ { inside = 0 } inside && /^@=/ { print }' <<<"$classes"; }
-opens_with() { awk -v key="[HKEY_CURRENT_USER\\\\Software\\\\Classes\\\\$1\\\\OpenWithProgids]" \
-  '$0 == key { inside = 1; next } /^\[/ { inside = 0 } inside && /^"/ { print }' <<<"$classes"; }
+# The values of one key under the user's classes, as the export writes them.
+values_of() {
+  key="[HKEY_CURRENT_USER\\Software\\Classes\\$1]" awk '
+    $0 == ENVIRON["key"] { inside = 1; next }
+    /^\[/ { inside = 0 }
+    inside && NF { print }' <<<"$classes"
+}
+default_of() { values_of "$1" | grep '^@=' || true; }
 for n in 0 1 2 3 4 5 6 7 8 9; do
-  opens_with ".gs$n" | grep -qF '"VarnokSaveStateEditor.State"=""' ||
+  values_of ".gs$n\\OpenWithProgids" | grep -qF '"VarnokSaveStateEditor.State"=""' ||
     fail ".gs$n does not list the editor under Open with"
 done
-[ "$(default_of .gs0)" = '@="VarnokSaveStateEditor.State"' ] || fail "the editor is not .gs0's default"
+[ "$(default_of .gs0)" = '@="VarnokSaveStateEditor.State"' ] ||
+  fail "the editor is not .gs0's program"
 [ -z "$(default_of .gs1)" ] || fail "the installer took .gs1, which the machine's emulator owns"
-[ "$(default_of .gs2)" = '@="OtherEmulator.State"' ] || fail "the installer took .gs2 from its owner"
-command=$(awk '$0 == "[HKEY_CURRENT_USER\\Software\\Classes\\VarnokSaveStateEditor.State\\shell\\open\\command]" { inside = 1; next }
-               /^\[/ { inside = 0 } inside && /^@=/ { print }' <<<"$classes")
+[ "$(default_of .gs2)" = '@="OtherEmulator.State"' ] ||
+  fail "the installer took .gs2 from its owner"
+command=$(default_of 'VarnokSaveStateEditor.State\shell\open\command')
 [ "$command" = '@="\"C:\\Games\\Varnok\\varnok-editor.exe\" \"%1\""' ] ||
   fail "the open command is $command"
+program=${command#'@="\"'}
+program=${program%'\" \"%1\""'}
+program=${program//\\\\/\\}
 
 # --- 3. The association opens a copy of the demo; one byte is edited and saved ---
 # Wine's HKEY_CLASSES_ROOT does not show the user's classes, so `start` finds no program for the
@@ -148,18 +158,21 @@ command=$(awk '$0 == "[HKEY_CURRENT_USER\\Software\\Classes\\VarnokSaveStateEdit
 # would. The program finds its DLLs beside it, so plain wine runs it.
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
 WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe=" \
-  "$(command -v wine64 || echo /usr/lib/wine/wine64)" 'C:\Games\Varnok\varnok-editor.exe' \
-  'C:\states\demo.gs0' >"$work/editor.log" 2>&1 &
+  "$(command -v wine64 || echo /usr/lib/wine/wine64)" "$program" 'C:\states\demo.gs0' \
+  >"$work/editor.log" 2>&1 &
 editor=$!
 window=
 for _ in $(seq 60); do
-  window=$(xdotool search --name 'Varnok Save State Editor v1.2' 2>/dev/null | head -n1) && [ -n "$window" ] && break
+  window=$(xdotool search --name "Varnok Save State Editor v$version" 2>/dev/null | head -n1) &&
+    [ -n "$window" ] && break
   sleep 0.5
 done
 [ -n "$window" ] || fail "the editor's window did not open: $(cat "$work/editor.log")"
 sleep 1
-# txtLevel, 376 x 88 pixels into the client area below the menu bar.
-xdotool mousemove --window "$window" 376 108 click 1
+# The middle of txtLevel: 376 pixels from the left, 88 below the menu bar, which is what the
+# window holds above its 428-pixel client area.
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --window "$window" 376 $((HEIGHT - 428 + 88)) click 1
 xdotool key --delay 80 ctrl+a
 xdotool type --delay 80 99
 xdotool key --delay 80 ctrl+s
@@ -172,7 +185,8 @@ done
 echo "cmp -l demo.gs0 and the saved copy:"
 echo "$changes"
 # Character 1's level (offset 68,739, shown 1-based), 18 before and 99 after, in octal.
-[ "$(tr -s ' ' <<<"$changes")" = "68740 22 143" ] || fail "the save changed other bytes than the level"
+[ "$(tr -s ' ' <<<"$changes")" = "68740 22 143" ] ||
+  fail "the save changed other bytes than the level"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
 editor=
@@ -191,8 +205,9 @@ done
 [ "$(exported 'HKCU\Software\Classes')" = "$classes_before" ] ||
   fail "the user's classes are not as they were:
 $(diff <(echo "$classes_before") <(exported 'HKCU\Software\Classes'))"
-[ "$(exported 'HKLM\Software\Classes\.gs1')" = "$machine_before" ] || fail "the machine's .gs1 changed"
-[ "$(exported 'HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall')" = "$uninstall_before" ] ||
+[ "$(exported 'HKLM\Software\Classes\.gs1')" = "$machine_before" ] ||
+  fail "the machine's .gs1 changed"
+[ "$(exported "HKCU\\$uninstall_root")" = "$uninstall_before" ] ||
   fail "the uninstaller left its Uninstall key or took the parent"
 for hive in HKCU HKLM; do
   if exported "$hive" | grep -qi 'varnok'; then fail "a key of the editor's is left in $hive"; fi
