@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer's round trip under Wine, in a fresh prefix on a virtual X display:
-#  1. another program owns .gs1 for the machine and .gs2 for the user and has its own Uninstall
-#     key, and a backup lies in
-#     %LOCALAPPDATA%\varnok-editor\backups;
+#  1. another program owns .gs1 for the machine and .gs2 and .gs3 for the user and has its own
+#     Uninstall key, and a backup lies in %LOCALAPPDATA%\varnok-editor\backups;
 #  2. a silent install (/S) into a folder of its own (/D=) puts there exactly the files of the zip
 #     and the uninstaller, the Start-menu shortcut, the Uninstall key and the "Open with" keys,
 #     and takes the default only of the extensions no program owns;
@@ -92,6 +91,9 @@ REGEDIT4
 [HKEY_CURRENT_USER\Software\Classes\.gs2\OpenWithProgids]
 "OtherEmulator.State"=""
 
+[HKEY_CURRENT_USER\Software\Classes\.gs3]
+@="OtherEmulator.State"
+
 [HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Uninstall\OtherEmulator]
 "DisplayName"="Other Emulator"
 REG
@@ -141,8 +143,10 @@ done
 [ "$(default_of .gs0)" = '@="VarnokSaveStateEditor.State"' ] ||
   fail "the editor is not .gs0's program"
 [ -z "$(default_of .gs1)" ] || fail "the installer took .gs1, which the machine's emulator owns"
-[ "$(default_of .gs2)" = '@="OtherEmulator.State"' ] ||
-  fail "the installer took .gs2 from its owner"
+for n in 2 3; do
+  [ "$(default_of ".gs$n")" = '@="OtherEmulator.State"' ] ||
+    fail "the installer took .gs$n from its owner"
+done
 command=$(default_of 'VarnokSaveStateEditor.State\shell\open\command')
 [ "$command" = '@="\"C:\\Games\\Varnok\\varnok-editor.exe\" \"%1\""' ] ||
   fail "the open command is $command"
