@@ -1,8 +1,9 @@
-# Packages made with cpack from a release build: `cpack -G DEB` and `cpack -G TGZ` on Linux.
+# Packages made with cpack from a release build: `cpack -G DEB` and `cpack -G TGZ` on Linux,
+# the zip and the installer on Windows (windows_packages.cmake).
 # They hold what `cmake --install` installs, under /usr for the Debian package.
 
 set(CPACK_PACKAGE_NAME varnok-editor)
-set(CPACK_PACKAGE_VENDOR "The Varnok Save State Editor developers")
+set(CPACK_PACKAGE_VENDOR "${VARNOK_VENDOR}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -32,6 +33,10 @@ if(NOT WIN32)
   # Wayland platform plugin is loaded at run time, so no library names it.
   set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, qt6-wayland")
   set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+endif()
+
+if(WIN32 AND VARNOK_BUILD_UI)
+  include(${CMAKE_CURRENT_LIST_DIR}/windows_packages.cmake)
 endif()
 
 include(CPack)

@@ -1,5 +1,6 @@
 # The editor as a Windows program: a GUI-subsystem .exe carrying its icon, version information
-# and manifest, and the zip that ships it with every DLL it loads.
+# and manifest, and the install rules for every DLL it loads, which the zip and the installer
+# pack.
 
 enable_language(RC)
 set_target_properties(varnok-editor PROPERTIES WIN32_EXECUTABLE ON)
@@ -25,6 +26,7 @@ add_custom_target(varnok_editor_icon DEPENDS ${icon})
 add_dependencies(varnok-editor varnok_editor_icon)
 
 set(VARNOK_ICON ${icon})
+string(SUBSTRING ${VARNOK_RELEASE_DATE} 0 4 VARNOK_RELEASE_YEAR)
 set(VARNOK_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.rc.in
                ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc @ONLY)
@@ -32,12 +34,13 @@ target_sources(varnok-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.r
 set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc PROPERTIES
   OBJECT_DEPENDS "${icon};${VARNOK_MANIFEST}")
 
-# --- The zip ---
+# --- What the zip and the installer hold ---
 # The program, Qt's three DLLs with the windows platform and style plugins, the GCC runtime DLLs,
-# the README and the licence. Before zipping, every file's imports are checked against Windows'
-# own DLLs and the files of the zip, so the zip runs on a bare Windows.
+# the players' read-me and the licence, all installed into one folder, where Windows looks for a
+# program's DLLs. `cpack` packs that tree as the zip and as the installer (cmake/packaging.cmake);
+# before packing, every file's imports are checked against Windows' own DLLs and the files
+# installed beside it, so both run on a bare Windows.
 find_package(Qt6 REQUIRED COMPONENTS Widgets)
-set(zip_name varnok-editor-${PROJECT_VERSION}-windows-x64)
 set(runtime_dlls)
 foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
@@ -47,27 +50,26 @@ foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
   endif()
   list(APPEND runtime_dlls ${found})
 endforeach()
+install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
+              ${runtime_dlls}
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
+        DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
+        DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+
+# Plain text with CR LF line ends, which every Windows editor shows as lines; the developers'
+# README.md stays with the source.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/README.txt.in
+               ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+file(READ ${PROJECT_SOURCE_DIR}/LICENSE licence)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE)
+file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt CONTENT "${licence}" @ONLY
+     NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
+
 find_program(VARNOK_OBJDUMP NAMES ${VARNOK_MINGW_TRIPLET}-objdump x86_64-w64-mingw32-objdump
              objdump REQUIRED)
 find_program(VARNOK_STRIP NAMES ${VARNOK_MINGW_TRIPLET}-strip x86_64-w64-mingw32-strip strip
              REQUIRED)
-
-set(zip_list ${CMAKE_CURRENT_BINARY_DIR}/windows_zip_files.cmake)
-file(GENERATE OUTPUT ${zip_list} CONTENT "\
-set(PROGRAM_FILES \"$<TARGET_FILE:varnok-editor>;$<TARGET_FILE:Qt6::Core>;\
-$<TARGET_FILE:Qt6::Gui>;$<TARGET_FILE:Qt6::Widgets>;${runtime_dlls}\")
-set(PLATFORM_PLUGIN \"$<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>\")
-set(STYLE_PLUGIN \"$<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>\")
-")
-add_custom_target(windows_zip
-  COMMAND ${CMAKE_COMMAND}
-    -DFILE_LIST=${zip_list}
-    -DDOCUMENTS=${PROJECT_SOURCE_DIR}/README.md|${PROJECT_SOURCE_DIR}/LICENSE
-    -DOBJDUMP=${VARNOK_OBJDUMP}
-    -DSTRIP=${VARNOK_STRIP}
-    -DSTAGE=${CMAKE_CURRENT_BINARY_DIR}/zip/${zip_name}
-    -DZIP=${CMAKE_CURRENT_BINARY_DIR}/${zip_name}.zip
-    -P ${CMAKE_CURRENT_LIST_DIR}/make_windows_zip.cmake
-  DEPENDS varnok-editor
-  COMMENT "Packing ${zip_name}.zip"
-  VERBATIM)

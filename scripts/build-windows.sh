@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the editor as a 64-bit Windows program with MinGW-w64 and packs it as a zip.
+# Builds the editor as a 64-bit Windows program with MinGW-w64 and packs it as a zip and as an
+# installer (cpack, with NSIS), both in build/windows/packages/.
 #
 # Qt for Windows is built here from Debian's own qtbase source of the installed Qt version, once,
 # into a cache outside the work tree (${XDG_CACHE_HOME:-~/.cache}/varnok-editor), keyed on the Qt
 # version and a hash of its configure options and the toolchain file; GoogleTest for Windows goes
 # into the same cache. Later runs reuse both and only build the editor.
 #
-#   scripts/build-windows.sh          build Qt and GoogleTest if needed, the editor, and the zip
+#   scripts/build-windows.sh          build Qt and GoogleTest if needed, the editor, the zip and
+#                                     the installer
 #   scripts/build-windows.sh --deps   only build Qt and GoogleTest if needed
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -152,4 +154,4 @@ cmake -G Ninja -S "$repo" -B "$build" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$repo/scripts/wine-run.sh;--prefix;$build/wine;--path;$qt_prefix/bin;--path;$mingw_runtime;--path;/usr/$triplet/lib" \
   >/dev/null
 cmake --build "$build" --parallel "$jobs"
-cmake --build "$build" --target windows_zip
+cmake --build "$build" --target package

@@ -14,7 +14,9 @@
 #   source scripts/setup.sh windows   also build the Windows program and run its tests under Wine
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
-#                                     version, and the locale data for the Cyrillic run
+#                                     version, the locale data for the Cyrillic run, NSIS for
+#                                     the installer, and a virtual X display with xdotool for
+#                                     its round trip
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
@@ -32,7 +34,7 @@ case "$setup_purpose" in
   portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
                              xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-                            dpkg-dev qt6-base-dev-tools perl xz-utils locales) ;;
+                            dpkg-dev qt6-base-dev-tools perl xz-utils locales nsis xvfb xdotool) ;;
   *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|windows" >&2; exit 2 ;;
 esac
 

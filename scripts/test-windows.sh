@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the editor for Windows (scripts/build-windows.sh: Qt from cache, the program, the zip
 # and its import check), then runs the core tests and the window tests as Windows programs under
-# Wine, once at the default code page (1252) and once at the Cyrillic code page 1251.
+# Wine, once at the default code page (1252) and once at the Cyrillic code page 1251, and the
+# installer's round trip (scripts/check-windows-installer.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,8 +19,11 @@ fi
 
 cd build/windows
 # The tests' Wine server lingers after the last test; end it with the run.
-trap 'WINEPREFIX=$PWD/wine "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true' EXIT
+tests_prefix=$PWD/wine
+trap 'WINEPREFIX=$tests_prefix "$(command -v wineserver || echo /usr/lib/wine/wineserver)" -k 2>/dev/null || true' EXIT
 echo "Windows tests at the default code page"
 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$(nproc)"
 echo "Windows tests at code page 1251"
 LOCPATH=$locales LC_ALL=ru_RU.UTF-8 ctest --output-on-failure -j "$(nproc)"
+cd ../..
+scripts/check-windows-installer.sh

@@ -3,7 +3,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +16,7 @@
 #include "rules/value_rules.h"
 #include "savestate/format_characters.h"
 #include "savestate/name_codec.h"
+#include "separator_line.h"
 #include "twips.h"
 
 namespace varnok {
@@ -216,11 +216,8 @@ void CharacterPage::buildControls() {
     label->setGeometry(QRect(twipsPoint(Labels[i].left, Labels[i].top), captionSize(*label)));
   }
   for (std::size_t i = 0; i < SeparatorTops.size(); ++i) {
-    auto* line = new QFrame(this);
+    auto* line = new SeparatorLine(this);
     line->setObjectName(arrayName("Line1", static_cast<int>(i)));
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Plain);
-    line->setForegroundRole(QPalette::Mid);
     line->setGeometry(0, twips(SeparatorTops[i]), twips(SeparatorLength), 1);
   }
 

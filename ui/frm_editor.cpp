@@ -11,7 +11,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QShortcut>
 #include <QUrl>
 
@@ -29,6 +28,7 @@
 #include "tab_strip.h"
 #include "tab_strip_accessibility.h"
 #include "twips.h"
+#include "window_placement.h"
 
 namespace varnok {
 
@@ -220,11 +220,7 @@ void frmEditor::dropEvent(QDropEvent* event) {
 void frmEditor::showEvent(QShowEvent* event) {
   if (!m_placed) {
     m_placed = true;
-    if (const QScreen* screen = this->screen()) {
-      QRect frame = frameGeometry();
-      frame.moveCenter(screen->availableGeometry().center());
-      move(frame.topLeft());
-    }
+    placeOnScreen(*this);
   }
   QMainWindow::showEvent(event);
 }

@@ -1,9 +1,11 @@
-# Puts the Windows program and what it loads into STAGE, strips their symbols, checks that every file imports only
-# Windows' own DLLs and files of the zip, and zips STAGE as ZIP.
-#   cmake -DFILE_LIST=... -DDOCUMENTS=a|b -DOBJDUMP=... -DSTRIP=... -DSTAGE=... -DZIP=...
-#         -P make_windows_zip.cmake
+# Run by cpack on the folder it has installed into, before it packs the zip or the installer:
+# strips the symbols of every program and DLL, and checks that each imports only Windows' own DLLs
+# and files of the folder, so the package runs on a bare Windows. CPACK_VARNOK_OBJDUMP and
+# CPACK_VARNOK_STRIP name the MinGW tools.
 cmake_minimum_required(VERSION 3.25)
-include(${FILE_LIST})
+set(STAGE ${CPACK_TEMPORARY_INSTALL_DIRECTORY})
+set(OBJDUMP ${CPACK_VARNOK_OBJDUMP})
+set(STRIP ${CPACK_VARNOK_STRIP})
 
 # DLLs that are part of Windows itself (shcore.dll since Windows 8.1, which Qt 6 needs anyway).
 set(system_dlls
@@ -11,21 +13,6 @@ set(system_dlls
   dwrite.dll dxgi.dll gdi32.dll imm32.dll kernel32.dll mpr.dll msvcrt.dll netapi32.dll
   ntdll.dll ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll
   userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll)
-
-file(REMOVE_RECURSE ${STAGE})
-file(MAKE_DIRECTORY ${STAGE}/platforms ${STAGE}/styles)
-file(COPY ${PROGRAM_FILES} DESTINATION ${STAGE})
-file(COPY ${PLATFORM_PLUGIN} DESTINATION ${STAGE}/platforms)
-file(COPY ${STYLE_PLUGIN} DESTINATION ${STAGE}/styles)
-string(REPLACE "|" ";" DOCUMENTS "${DOCUMENTS}")
-foreach(document IN LISTS DOCUMENTS)
-  # The licence comes with the source; a tree without one ships without it.
-  if(EXISTS ${document})
-    file(COPY ${document} DESTINATION ${STAGE})
-  else()
-    message(WARNING "${document} is missing; the zip goes without it")
-  endif()
-endforeach()
 
 file(GLOB_RECURSE binaries RELATIVE ${STAGE} ${STAGE}/*.exe ${STAGE}/*.dll)
 set(shipped)
@@ -57,17 +44,10 @@ foreach(binary IN LISTS binaries)
 endforeach()
 if(problems)
   list(JOIN problems "\n  " problems)
-  message(FATAL_ERROR "The zip would not run on a bare Windows:\n  ${problems}")
+  message(FATAL_ERROR
+    "The ${CPACK_GENERATOR} package would not run on a bare Windows:\n  ${problems}")
 endif()
 
-get_filename_component(stage_parent ${STAGE} DIRECTORY)
-get_filename_component(stage_name ${STAGE} NAME)
-file(REMOVE ${ZIP})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${ZIP} --format=zip ${stage_name}
-                WORKING_DIRECTORY ${stage_parent} RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "Could not write ${ZIP}")
-endif()
 list(LENGTH binaries count)
-message(STATUS "${ZIP}: ${count} programs and DLLs, each importing only Windows' own DLLs and "
-               "files of the zip")
+message(STATUS "${CPACK_GENERATOR}: ${count} programs and DLLs, each importing only Windows' own "
+               "DLLs and files installed beside it")
