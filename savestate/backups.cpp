@@ -8,6 +8,8 @@
 #include <span>
 #include <utility>
 
+#include "thousands.h"
+
 namespace varnok {
 
 namespace {
@@ -21,16 +23,6 @@ std::string utf8(const fs::path& path) {
 
 fs::path fromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
-}
-
-std::string withThousands(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
 }
 
 // Two states of one name in two folders get different names: the hash tells their paths apart.

@@ -8,20 +8,11 @@
 #include <vector>
 
 #include "state_format.h"
+#include "thousands.h"
 
 namespace varnok {
 
 namespace {
-
-std::string withThousands(std::uint64_t n) {
-  const std::string digits = std::to_string(n);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
-  return grouped;
-}
 
 std::string displayPath(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
