@@ -189,7 +189,8 @@ done
 echo "cmp -l demo.gs0 and the saved copy:"
 echo "$changes"
 # Character 1's level (offset 68,739, shown 1-based), 18 before and 99 after, in octal.
-[ "$(tr -s ' ' <<<"$changes")" = "68740 22 143" ] ||
+# cmp pads the offsets to the width of the file's length, so the columns are compared as words.
+[ "$(awk '{ $1 = $1; print }' <<<"$changes")" = "68740 22 143" ] ||
   fail "the save changed other bytes than the level"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
