@@ -207,7 +207,8 @@ void BoxCharactersTest::aPartlyRefusedPasteSaysWhichCharactersAndWhy() {
   QTest::keyClicks(name, QStringLiteral("s"));
   QCOMPARE(name->text(), QStringLiteral("Bobs"));
   QCOMPARE(name->accessibleDescription(), own);
-  QTRY_VERIFY(!QToolTip::isVisible());
+  // The box's own tooltip may come up where the pointer rests over it; the refusal's may not.
+  QTRY_VERIFY(!QToolTip::isVisible() || QToolTip::text() != words);
 }
 
 // The table of format characters matches Qt's Unicode data over the whole plane a box can hold.
