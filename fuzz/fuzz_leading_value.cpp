@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::u16string& t : {text, ascii}) {
     const double value = varnok::LeadingValue(t);
     if (std::isnan(value)) __builtin_trap();
-    if (auto byte = varnok::boxTextToByte(t); byte && (value < 0 || value > 255) &&
-                                               *byte != (value < 0 ? 0 : 255))
+    if (auto byte = varnok::boxTextToByte(t);
+        byte && (value < 0 || value > 255) && *byte != (value < 0 ? 0 : 255))
       __builtin_trap();
     (void)varnok::ListCode(t, 3);
     (void)varnok::nameFromBoxText(t);

@@ -65,9 +65,9 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
       reason = "the file does not exist";
     else if (heldByAnotherProgram(code))
       reason = "another program has the file open";
-    else if (mode == OpenMode::ReadWrite && (code == std::errc::permission_denied ||
-                                             code == std::errc::read_only_file_system ||
-                                             code == std::errc::operation_not_permitted))
+    else if (mode == OpenMode::ReadWrite &&
+             (code == std::errc::permission_denied || code == std::errc::read_only_file_system ||
+              code == std::errc::operation_not_permitted))
       reason = "the file cannot be written (" + reasonText(code) + ")";
     fail(action, path, code, std::move(reason));
   }
@@ -99,9 +99,7 @@ struct SpanBytes {
     return copy;
   }
   void setBlock(const PartyBlockBytes& block) { std::ranges::copy(block, bytes.begin()); }
-  void setMoney(const MoneyBytes& money) {
-    std::ranges::copy(money, bytes.begin() + MoneyInSpan);
-  }
+  void setMoney(const MoneyBytes& money) { std::ranges::copy(money, bytes.begin() + MoneyInSpan); }
   friend bool operator==(const SpanBytes&, const SpanBytes&) = default;
 };
 
@@ -252,8 +250,9 @@ class Save {
     if (!anyLanded) {
       reason += "; the file was not changed";
     } else if (m_landed == m_before) {
-      reason += "; the bytes already written were put back, so the file holds the party as it "
-                "was before the save";
+      reason +=
+          "; the bytes already written were put back, so the file holds the party as it "
+          "was before the save";
     } else {
       reason += ", and putting the old bytes back failed too (" + reasonText(putBackError) + ")";
     }
@@ -303,8 +302,8 @@ class Save {
     else if (!m_moneyOurs)
       known.money.reset();
     if (const std::error_code code = file.flush())
-      failWith(code, reasonText(code) +
-                         "; the party was written, but it may not have reached the disk");
+      failWith(code,
+               reasonText(code) + "; the party was written, but it may not have reached the disk");
     // The flush took the money with it: what the emulator writes there from now on is its own.
     known.money.reset();
 

@@ -287,8 +287,7 @@ void CharacterPage::buildControls() {
     connect(m_cboItem[at], &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
     m_cboMagic[at] = makeList(this, arrayName("cboMagic", i), QStringLiteral("Magic %1").arg(i + 1),
                               MagicHint, magic, MagicLists[at]);
-    connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
-            [this, i] { cboMagicClick(i); });
+    connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this, [this, i] { cboMagicClick(i); });
   }
 
   // Each label names the control at its right for screen readers; Hp, Mp, ATT, DEF, AGI and MOV

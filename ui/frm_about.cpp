@@ -47,10 +47,8 @@ frmAbout::frmAbout(QWidget* owner)
   setFixedSize(twipsSize(5865, 3510));
 
   QPalette black = palette();
-  for (const auto role : {QPalette::Window, QPalette::Base})
-    black.setColor(role, Qt::black);
-  for (const auto role : {QPalette::WindowText, QPalette::Text})
-    black.setColor(role, Qt::white);
+  for (const auto role : {QPalette::Window, QPalette::Base}) black.setColor(role, Qt::black);
+  for (const auto role : {QPalette::WindowText, QPalette::Text}) black.setColor(role, Qt::white);
   black.setColor(QPalette::Highlight, Qt::white);
   black.setColor(QPalette::HighlightedText, Qt::black);
   setPalette(black);

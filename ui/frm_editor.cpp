@@ -214,7 +214,8 @@ void frmEditor::dropEvent(QDropEvent* event) {
   // The load runs once the drop is over: a message about a failed load must not hold the file
   // manager's drag open while it waits to be closed.
   const std::filesystem::path path = *draggedStateFile(event->mimeData());
-  QMetaObject::invokeMethod(this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {
@@ -231,7 +232,9 @@ void frmEditor::showEvent(QShowEvent* event) {
 
 bool frmEditor::MoneySwitch() const { return m_mnuMoney->text().endsWith(QLatin1String("ON ")); }
 
-void frmEditor::tbsOptionsClick() { m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index); }
+void frmEditor::tbsOptionsClick() {
+  m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+}
 
 void frmEditor::mnuFileLoadClick() {
   if (!m_dialog->ShowOpen()) return;  // cancelled: nothing changes
@@ -358,7 +361,7 @@ void frmEditor::mnuFileExitClick() { close(); }
 
 void frmEditor::mnuMoneyClick() {
   m_mnuMoney->setText(m_mnuMoney->text().endsWith(QLatin1String("OFF")) ? MoneyOnCaption
-                                                                         : MoneyOffCaption);
+                                                                        : MoneyOffCaption);
 }
 
 void frmEditor::mnuFileAboutClick() {

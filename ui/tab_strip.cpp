@@ -82,9 +82,7 @@ void TabStrip::selectByUser(int index) {
   emit Click();
 }
 
-void TabStrip::selectNext(int step) {
-  selectByUser((m_selected + step + count()) % count() + 1);
-}
+void TabStrip::selectNext(int step) { selectByUser((m_selected + step + count()) % count() + 1); }
 
 QSize TabStrip::sizeHint() const { return {m_tabsPerRow * 40, m_bandHeight + 100}; }
 
@@ -185,7 +183,7 @@ QStyleOptionTab TabStrip::tabOption(int index) const {
   tab.row = displayRow(i / m_tabsPerRow);
   const int column = i % m_tabsPerRow;
   const int lastColumn = std::min(m_tabsPerRow, count() - tab.row * m_tabsPerRow) - 1;
-  tab.position = column == 0 ? QStyleOptionTab::Beginning
+  tab.position = column == 0            ? QStyleOptionTab::Beginning
                  : column == lastColumn ? QStyleOptionTab::End
                                         : QStyleOptionTab::Middle;
   tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -398,7 +396,5 @@ void TabStrip::focusOutEvent(QFocusEvent* event) {
   updateTab(m_selected + 1);
   QWidget::focusOutEvent(event);
 }
-
-
 
 }  // namespace varnok

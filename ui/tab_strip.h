@@ -74,8 +74,7 @@ class TabStrip : public QWidget {
   QStyleOptionTab tabOption(int index) const;
   void drawTab(QPainter& painter, int index, const QRegion& region);
   QRect shapeReach(const QStyleOptionTab& tab);
-  void drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
-                    const QStyleOptionTab* previous);
+  void drawTabShape(QPainter& painter, const QStyleOptionTab& tab, const QStyleOptionTab* previous);
 
   QStringList m_captions;
   int m_bandHeight;
@@ -85,7 +84,7 @@ class TabStrip : public QWidget {
   QImage m_paneEdge;   // null until painted, and after the edge changed
   QRect m_plainPane;   // where the pane is one colour; empty when it is not plain
   QColor m_paneColor;
-  QHash<quint64, QRect> m_reach;                     // by look
+  QHash<quint64, QRect> m_reach;                       // by look
   QHash<std::pair<quint64, quint64>, QImage> m_tiles;  // by look, and the overlapping look
 };
 

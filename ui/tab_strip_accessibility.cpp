@@ -23,9 +23,7 @@ class TabAccessibility final : public QAccessibleInterface, public QAccessibleAc
 
   bool isValid() const override { return m_strip && m_index >= 1 && m_index <= m_strip->count(); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override {
-    return m_strip ? m_strip->window()->windowHandle() : nullptr;
-  }
+  QWindow* window() const override { return m_strip ? m_strip->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(m_strip.data());
   }
@@ -80,7 +78,8 @@ class TabStripAccessibility final : public QAccessibleWidget {
   explicit TabStripAccessibility(TabStrip* strip)
       : QAccessibleWidget(strip, QAccessible::PageTabList) {}
   ~TabStripAccessibility() override {
-    for (const QAccessible::Id id : std::as_const(m_tabs)) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : std::as_const(m_tabs))
+      QAccessible::deleteAccessibleInterface(id);
   }
 
   int childCount() const override { return strip()->count(); }

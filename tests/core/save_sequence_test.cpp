@@ -90,8 +90,7 @@ class MemoryFiles final : public FileSystem {
       const std::size_t available =
           offset < m_owner.bytes.size() ? m_owner.bytes.size() - offset : 0;
       got = std::min(wanted, available);
-      std::copy_n(m_owner.bytes.begin() + static_cast<std::ptrdiff_t>(offset), got,
-                  buffer.begin());
+      std::copy_n(m_owner.bytes.begin() + static_cast<std::ptrdiff_t>(offset), got, buffer.begin());
       return fault == Fault::Fails ? io() : std::error_code{};
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
@@ -192,8 +191,8 @@ class Sequence {
     const bool blockInFile = files.bytes.size() >= PartyBlockEnd;
     const bool blockWanted = blockInFile && std::equal(wanted.begin(), wanted.end(), blockBegin());
     const bool blockAsBefore =
-        !blockInFile || std::equal(blockBegin(), blockBegin() + PartyBlockSize,
-                                   before.begin() + PartyBlockOffset);
+        !blockInFile ||
+        std::equal(blockBegin(), blockBegin() + PartyBlockSize, before.begin() + PartyBlockOffset);
 
     EXPECT_EQ(state.Party, m_edits) << context << ": the edits were lost";
     EXPECT_EQ(files.bytes.size(), before.size()) << context;
@@ -202,10 +201,11 @@ class Sequence {
     const bool refused = error && error->code() == StateFileErrc::ChangedOnDisk;
     const bool checked = ifChanged == IfChangedOnDisk::Refuse && reachedTheCheck(step, before);
     if (checked) {
-      EXPECT_EQ(refused, foreignSeen) << context << (foreignSeen ? ": another program's change "
-                                                                   "was overwritten"
-                                                                 : ": a change of its own was "
-                                                                   "taken for another's");
+      EXPECT_EQ(refused, foreignSeen) << context
+                                      << (foreignSeen ? ": another program's change "
+                                                        "was overwritten"
+                                                      : ": a change of its own was "
+                                                        "taken for another's");
     }
 
     const bool whole = error == std::nullopt || contains(said, "closing the file failed");
@@ -242,9 +242,8 @@ class Sequence {
       m_moneyPending = false;
       m_foreignParty = m_foreignMoney = false;
     } else {
-      m_moneyPending = !files.flushSucceeded &&
-                       (wasPending || money() != moneyOf(before) ||
-                        (files.flushCalled && step.money));
+      m_moneyPending = !files.flushSucceeded && (wasPending || money() != moneyOf(before) ||
+                                                 (files.flushCalled && step.money));
       if (files.flushSucceeded) m_moneyPending = false;
     }
     if (!error) return std::nullopt;
@@ -277,8 +276,7 @@ class Sequence {
         m_cut = true;
         return;
     }
-    if (!std::equal(blockBegin(), blockBegin() + PartyBlockSize,
-                    before.begin() + PartyBlockOffset))
+    if (!std::equal(blockBegin(), blockBegin() + PartyBlockSize, before.begin() + PartyBlockOffset))
       m_foreignParty = true;
     if (m_moneyPending && money() != moneyOf(before)) m_foreignMoney = true;
   }
@@ -353,8 +351,8 @@ TEST(SaveSequences, EverySequenceOfFaultsAndForeignChangesLeavesWhatTheMessagesS
   for (const auto& first : faults)
     for (const bool firstMoney : {false, true})
       for (const Foreign change :
-           {Foreign::None, Foreign::Block, Foreign::FirstSaveSetBack,
-            Foreign::RecordHalfOldHalfNew, Foreign::Money, Foreign::CutBelowBlock})
+           {Foreign::None, Foreign::Block, Foreign::FirstSaveSetBack, Foreign::RecordHalfOldHalfNew,
+            Foreign::Money, Foreign::CutBelowBlock})
         for (const auto& second : faults)
           for (const bool secondMoney : {false, true}) {
             std::ostringstream where;

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -30,8 +30,8 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::stateBytes;
 using testing::readAll;
+using testing::stateBytes;
 using testing::TempFolder;
 using testing::writeAll;
 
@@ -165,8 +165,8 @@ TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
 
 // The path reaches the system as it stands, not through a narrow code page.
 TEST_F(StateFileTest, FileNamesOutsideAsciiLoadAndSave) {
-  for (const std::filesystem::path name : {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0",
-                                           u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
+  for (const std::filesystem::path name :
+       {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0", u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
     const Bytes original = stateBytes(FullLength, 31);
     const auto path = folder.file(name, original);
     LoadState(state, path, host);
@@ -210,8 +210,8 @@ TEST(ReasonText, IsOneClauseOfUtf8WithoutClosingPeriodOrLineBreak) {
                                      std::make_error_code(std::errc::io_error),
                                      StateFileErrc::ChangedOnDisk};
 #ifdef _WIN32
-  for (const DWORD error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-                            ERROR_DISK_FULL})
+  for (const DWORD error :
+       {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL})
     codes.emplace_back(static_cast<int>(error), std::system_category());
 #endif
   for (const std::error_code& code : codes) {
@@ -302,8 +302,8 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
 // A named pipe with its server end open, so opening the path would connect to it; the pipe
 // lives as long as the folder.
 std::filesystem::path makeFifo(TempFolder& folder) {
-  const std::filesystem::path path = L"\\\\.\\pipe\\varnok-" +
-                                     std::to_wstring(GetCurrentProcessId()) + L"-pipe.gs0";
+  const std::filesystem::path path =
+      L"\\\\.\\pipe\\varnok-" + std::to_wstring(GetCurrentProcessId()) + L"-pipe.gs0";
   HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
                                    PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
   EXPECT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
@@ -325,18 +325,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"load of a missing path",
                 [](TempFolder& f, EditorState&) { return f.path() / "missing.gs0"; },
-                FileAction::Load, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+                FileAction::Load, false,
+                std::make_error_code(std::errc::no_such_file_or_directory)},
         Refusal{"save to a file deleted since loading",
                 [](TempFolder& f, EditorState& s) {
                   const auto path = loadedFile(f, s, FullLength);
                   std::filesystem::remove(path);
                   return path;
                 },
-                FileAction::Save, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+                FileAction::Save, false,
+                std::make_error_code(std::errc::no_such_file_or_directory)},
         Refusal{"load of a folder", [](TempFolder& f, EditorState&) { return f.path(); },
                 FileAction::Load, false, StateFileErrc::NotRegularFile},
-        Refusal{FifoKind, [](TempFolder& f, EditorState&) { return makeFifo(f); },
-                FileAction::Load, false, StateFileErrc::NotRegularFile},
+        Refusal{FifoKind, [](TempFolder& f, EditorState&) { return makeFifo(f); }, FileAction::Load,
+                false, StateFileErrc::NotRegularFile},
         Refusal{"load of an empty file",
                 [](TempFolder& f, EditorState&) { return f.file("e.gs0", {}); }, FileAction::Load,
                 false, StateFileErrc::NotGenecystState},
@@ -484,8 +486,7 @@ class FaultyFiles final : public FileSystem {
         }
         return m_owner.tearCode;
       }
-      if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)
-        return io();
+      if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails) return io();
       return m_real->writeAt(offset, data, written);
     }
     std::error_code flush() override { return m_owner.take(Step::Flush) ? io() : m_real->flush(); }
@@ -656,19 +657,19 @@ constexpr const char* MoneyPartlyWritten =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TornSave,
-    ::testing::Values(
-        TornWrite{"block torn, money off", false, 1, std::nullopt, false, PutBack},
-        TornWrite{"block torn, money off, put-back fails", false, 1, std::nullopt, true,
-                  PartlyWritten},
-        TornWrite{"block torn, money on", true, 1, std::nullopt, false, PutBack},
-        TornWrite{"block torn, money on, put-back fails", true, 1, std::nullopt, true,
-                  PartlyWritten},
-        TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
-        TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt, true,
-                  MoneyPartlyWritten},
-        TornWrite{"block write lands nothing", false, 1, 0, false, "the file was not changed"},
-        TornWrite{"block write lands only bytes that were already there", false, 1, 10, false,
-                  "the file was not changed"}),
+    ::testing::Values(TornWrite{"block torn, money off", false, 1, std::nullopt, false, PutBack},
+                      TornWrite{"block torn, money off, put-back fails", false, 1, std::nullopt,
+                                true, PartlyWritten},
+                      TornWrite{"block torn, money on", true, 1, std::nullopt, false, PutBack},
+                      TornWrite{"block torn, money on, put-back fails", true, 1, std::nullopt, true,
+                                PartlyWritten},
+                      TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
+                      TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt,
+                                true, MoneyPartlyWritten},
+                      TornWrite{"block write lands nothing", false, 1, 0, false,
+                                "the file was not changed"},
+                      TornWrite{"block write lands only bytes that were already there", false, 1,
+                                10, false, "the file was not changed"}),
     [](const auto& test) {
       std::string name;
       bool upper = true;
@@ -740,8 +741,7 @@ TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
   } catch (const StateFileError& error) {
     const std::string& reason = error.reason();
     EXPECT_EQ(reason.rfind(reasonText(files.tearCode), 0), 0u) << reason;
-    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))),
-              std::string::npos)
+    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))), std::string::npos)
         << reason;
 #ifdef _WIN32
     EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(),

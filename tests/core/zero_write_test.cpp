@@ -31,8 +31,8 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::stateBytes;
 using testing::readAll;
+using testing::stateBytes;
 using testing::TempFolder;
 
 TEST(ZeroByteWrite, IsAnErrorAndTheSaveEndsWithTheFileUnchanged) {

@@ -75,9 +75,9 @@ void CommandLineTest::initTestCase() {
 
 void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
   QTest::addColumn<QStringList>("arguments");
-  QTest::addColumn<int>("exitStatus");  // -1: the window opens
+  QTest::addColumn<int>("exitStatus");       // -1: the window opens
   QTest::addColumn<QStringList>("printed");  // parts of standard output, in order
-  QTest::addColumn<QString>("errors");        // standard error, whole
+  QTest::addColumn<QString>("errors");       // standard error, whole
   QTest::addColumn<Loads>("loads");
 
   QTest::newRow("--help prints the usage and ends with 0")

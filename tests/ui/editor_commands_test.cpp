@@ -119,7 +119,8 @@ void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
 
 void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves_data() {
   QTest::addColumn<QString>("name");
-  QTest::newRow("a Cyrillic file name") << QStringLiteral("\u041F\u0430\u0440\u0442\u0438\u044F.gs0");
+  QTest::newRow("a Cyrillic file name")
+      << QStringLiteral("\u041F\u0430\u0440\u0442\u0438\u044F.gs0");
   QTest::newRow("a Japanese file name") << QStringLiteral("\u30D1\u30FC\u30C6\u30A3\u30FC.gs0");
 }
 
@@ -473,12 +474,11 @@ void EditorCommandsTest::keyboardReachesEveryTabAndTheFocusOrderFollowsThePage()
   QCOMPARE(editor.state.Current, 30);
 
   const QStringList expected{
-      "tbsOptions", "txtName",     "cboClass",    "txtLevel",       "txtHPL",
-      "txtHPR",     "txtMPL",      "txtMPR",      "txtExp",         "txtATTL",
-      "txtATTR",    "txtDEFL",     "txtDEFR",     "txtAGIL",        "txtAGIR",
-      "txtMOVL",    "txtMOVR",     "optAilments(0)", "cboItem(0)", "cboItem(1)",
-      "cboItem(2)", "cboItem(3)",  "cboMagic(0)", "cboMagic(1)",    "cboMagic(2)",
-      "cboMagic(3)"};
+      "tbsOptions",  "txtName",    "cboClass",   "txtLevel",   "txtHPL",      "txtHPR",
+      "txtMPL",      "txtMPR",     "txtExp",     "txtATTL",    "txtATTR",     "txtDEFL",
+      "txtDEFR",     "txtAGIL",    "txtAGIR",    "txtMOVL",    "txtMOVR",     "optAilments(0)",
+      "cboItem(0)",  "cboItem(1)", "cboItem(2)", "cboItem(3)", "cboMagic(0)", "cboMagic(1)",
+      "cboMagic(2)", "cboMagic(3)"};
   editor.tabs()->setFocus();
   QStringList visited;
   for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -499,16 +499,15 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
       auto* about = editor.window.findChild<frmAbout*>();
       QVERIFY(about != nullptr);
       // Closes the window however the checks end, so a failure cannot leave the test waiting.
-      const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
-        w->close();
-      });
+      const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about,
+                                                                [](QWidget* w) { w->close(); });
       QCOMPARE(QApplication::activeModalWidget(), about);
       auto* credits = about->findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
       QCOMPARE(about->focusWidget(), credits);
       QTest::keyClicks(credits, QStringLiteral("typed"));
       QTest::keyClick(credits, Qt::Key_Delete);
-      QCOMPARE(credits->toPlainText(), frmAbout::creditsText().replace(QStringLiteral("\r\n"),
-                                                                       QStringLiteral("\n")));
+      QCOMPARE(credits->toPlainText(),
+               frmAbout::creditsText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       // The editor takes no input meanwhile.
       editor.answers.push_back(fromPath(file.path));
       QTest::keyClick(&editor.window, Qt::Key_O, Qt::ControlModifier);
@@ -520,8 +519,7 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
     QVERIFY(checked);
   }
   QCOMPARE(editor.state.Party, before);
-  QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(),
-           QStringLiteral("&Max Out Money OFF"));
+  QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(), QStringLiteral("&Max Out Money OFF"));
 }
 
 void EditorCommandsTest::aboutLeavesNoMenuItemLit_data() {
@@ -539,9 +537,8 @@ void EditorCommandsTest::aboutLeavesNoMenuItemLit() {
   QTimer::singleShot(0, [&] {
     QWidget* window = QApplication::activeModalWidget();
     QVERIFY(qobject_cast<frmAbout*>(window) != nullptr);
-    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window, [](QWidget* w) {
-      w->close();
-    });
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window,
+                                                              [](QWidget* w) { w->close(); });
     QCOMPARE(bar->activeAction(), nullptr);
     checked = true;
   });
@@ -573,21 +570,28 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt_data() {
 
   const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
   QTest::newRow("one local file dropped on the window loads it")
-      << false << "frmEditor" << "state" << false << copyOrMove << true;
+      << false << "frmEditor"
+      << "state" << false << copyOrMove << true;
   QTest::newRow("one local file dropped on the name box loads it and types nothing")
-      << true << "txtName" << "state" << true << copyOrMove << true;
+      << true << "txtName"
+      << "state" << true << copyOrMove << true;
   QTest::newRow("one local file dropped on the read-only Exp box loads it")
-      << true << "txtExp" << "state" << true << copyOrMove << true;
+      << true << "txtExp"
+      << "state" << true << copyOrMove << true;
   QTest::newRow("one local file dropped on the tabs loads it")
-      << false << "tbsOptions" << "state" << false << int(Qt::CopyAction) << true;
-  QTest::newRow("two local files are refused")
-      << true << "frmEditor" << "state state" << false << copyOrMove << false;
+      << false << "tbsOptions"
+      << "state" << false << int(Qt::CopyAction) << true;
+  QTest::newRow("two local files are refused") << true << "frmEditor"
+                                               << "state state" << false << copyOrMove << false;
   QTest::newRow("a remote address is refused")
-      << false << "frmEditor" << "https://example.org/state.gs0" << false << copyOrMove << false;
+      << false << "frmEditor"
+      << "https://example.org/state.gs0" << false << copyOrMove << false;
   QTest::newRow("a remote address dropped on the name box is refused and typed nowhere")
-      << true << "txtName" << "https://example.org/state.gs0" << true << copyOrMove << false;
+      << true << "txtName"
+      << "https://example.org/state.gs0" << true << copyOrMove << false;
   QTest::newRow("a file that can only be moved is refused, so it is never deleted")
-      << true << "frmEditor" << "state" << false << int(Qt::MoveAction) << false;
+      << true << "frmEditor"
+      << "state" << false << int(Qt::MoveAction) << false;
 }
 
 void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
@@ -612,11 +616,10 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
                                               : QUrl(url));
   data.setUrls(dragged);
   if (withText) data.setText(dragged.front().toString());
-  QWidget* widget = target == QLatin1String("frmEditor") ? &editor.window
-                                                          : editor.find<QWidget>(target);
+  QWidget* widget =
+      target == QLatin1String("frmEditor") ? &editor.window : editor.find<QWidget>(target);
 
-  const QList<bool> accepted =
-      dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
+  const QList<bool> accepted = dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
   QCOMPARE(accepted, QList<bool>(3, loads));
   QCOMPARE(editor.said.failures, QStringList());
   if (!loads) {
@@ -706,9 +709,8 @@ void EditorCommandsTest::nothingIsDroppedWhileTheAboutWindowIsOpen() {
   QTimer::singleShot(0, [&] {
     QWidget* about = QApplication::activeModalWidget();
     QVERIFY(about != nullptr);
-    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
-      w->close();
-    });
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about,
+                                                              [](QWidget* w) { w->close(); });
     QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, false));
     QCOMPARE(dragAndDrop(editor.box(QStringLiteral("txtName")), data, Qt::CopyAction),
              QList<bool>(3, false));

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/state_bytes.h"
 #include "savestate/backups.h"
 #include "savestate/character_record.h"
+#include "support/state_bytes.h"
 #include "ui/character_page.h"
 #include "ui/frm_editor.h"
 #include "ui/open_dialog.h"
@@ -66,14 +66,14 @@ struct Editor {
     window.setMessages(std::make_unique<RecordingMessages>(said));
     // Each window keeps its backups apart from the player's own and from every other test's.
     if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
-    window.OSdlg().setChooser([this](QWidget*, const QString&,
-                                     const QString& start) -> std::optional<QString> {
-      dialogStarts << start;
-      if (answers.empty()) return std::nullopt;
-      const std::optional<QString> answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
+    window.OSdlg().setChooser(
+        [this](QWidget*, const QString&, const QString& start) -> std::optional<QString> {
+          dialogStarts << start;
+          if (answers.empty()) return std::nullopt;
+          const std::optional<QString> answer = answers.front();
+          answers.pop_front();
+          return answer;
+        });
     window.show();
     QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window)) qWarning("the editor window did not become active");
