@@ -27,9 +27,9 @@ cmake --install build/release --prefix "$prefix" >/dev/null
 
 expected=(
   bin/varnok-editor
-  share/applications/$app_id.desktop
-  share/mime/packages/$app_id.xml
-  share/metainfo/$app_id.metainfo.xml
+  "share/applications/$app_id.desktop"
+  "share/mime/packages/$app_id.xml"
+  "share/metainfo/$app_id.metainfo.xml"
   share/man/man1/varnok-editor.1.gz
   share/doc/varnok-editor/copyright
 )
