@@ -7,8 +7,6 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QRadioButton>
 #include <QStringListModel>
 
@@ -305,19 +303,6 @@ void CharacterPage::buildControls() {
 void CharacterPage::keepAilmentsTabStopOnSelection() {
   for (QRadioButton* option : m_optAilments)
     option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
-}
-
-void CharacterPage::setBackdrop(Backdrop backdrop) {
-  m_backdrop = std::move(backdrop);
-  setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(m_backdrop));
-}
-
-void CharacterPage::paintEvent(QPaintEvent* event) {
-  if (!m_backdrop) return;
-  QPainter painter(this);
-  const QWidget* top = window();
-  painter.fillRect(rect(), top->palette().brush(top->backgroundRole()));
-  m_backdrop(painter, event->region());
 }
 
 QList<QWidget*> CharacterPage::focusOrder() const {

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include <QList>
 #include <QWidget>
@@ -10,7 +9,6 @@
 #include "savestate/editor_state.h"
 
 class QComboBox;
-class QPainter;
 class QLineEdit;
 class QRadioButton;
 
@@ -30,13 +28,7 @@ class CharacterPage : public QWidget {
   // The page's controls in the order the Tab key visits them.
   QList<QWidget*> focusOrder() const;
 
-  // Paints, in the page's coordinates, what lies beneath the page inside region. With one set,
-  // the page paints its own background and a repaint of its controls repaints nothing under it.
-  using Backdrop = std::function<void(QPainter& painter, const QRegion& region)>;
-  void setBackdrop(Backdrop backdrop);
-
  protected:
-  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -66,7 +58,6 @@ class CharacterPage : public QWidget {
   std::array<QComboBox*, 4> m_cboItem{};
   std::array<QComboBox*, 4> m_cboMagic{};
   std::array<QRadioButton*, 2> m_optAilments{};
-  Backdrop m_backdrop;
 };
 
 }  // namespace varnok

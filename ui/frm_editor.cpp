@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QScopeGuard>
 #include <QScreen>
 #include <QShortcut>
@@ -99,19 +98,13 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   m_tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
   m_tbsOptions->setAccessibleName(QStringLiteral("Characters"));
   m_tbsOptions->setGeometry(twipsRect(120, 120, 6015, 6135));
+  announceTabStripChanges(*m_tbsOptions);
   connect(m_tbsOptions, &TabStrip::Click, this, [this] { tbsOptionsClick(); });
 
   m_picOptions = new CharacterPage(m_state, client);
   m_picOptions->setGeometry(twipsRect(360, 1200, 5535, 4815));
   m_picOptions->setEnabled(false);
   m_picOptions->raise();
-  // The page lies over the tab strip's frame and draws that part of the strip itself, so that
-  // the strip is not repainted whenever a control on the page is.
-  m_picOptions->setBackdrop([this](QPainter& painter, const QRegion& region) {
-    const QPoint offset = m_picOptions->pos() - m_tbsOptions->pos();
-    painter.translate(-offset);
-    m_tbsOptions->paintUnder(painter, region.translated(offset));
-  });
 
   m_dialog = new OpenDialog(this);
   m_dialog->Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");

@@ -132,16 +132,6 @@ void announceTabFocus(TabStrip& strip) {
   QAccessible::updateAccessibility(&focus);
 }
 
-}  // namespace
-
-void installTabStripAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(tabStripFactory);
-    return true;
-  }();
-  (void)installed;
-}
-
 void announceSelectedTab(TabStrip& strip, int previous) {
   if (!QAccessible::isActive()) return;
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
@@ -183,6 +173,23 @@ void announceFocusedTab(TabStrip& strip) {
   QTimer::singleShot(0, &strip, [&strip] {
     if (strip.hasFocus()) announceTabFocus(strip);
   });
+}
+
+}  // namespace
+
+void installTabStripAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(tabStripFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void announceTabStripChanges(TabStrip& strip) {
+  QObject::connect(&strip, &TabStrip::selectionMoved, &strip,
+                   [&strip](int previous) { announceSelectedTab(strip, previous); });
+  QObject::connect(&strip, &TabStrip::focusEntered, &strip,
+                   [&strip] { announceFocusedTab(strip); });
 }
 
 }  // namespace varnok
