@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "icons.h"
+#include "project_facts.h"
 #include "twips.h"
 
 namespace varnok {
@@ -14,7 +15,7 @@ namespace {
 
 // Twelve lines, each ended by CR LF, each short enough to stay on one line of the box.
 constexpr const char* CreditLines[] = {
-    "Varnok Save State Editor v1.2",
+    ProgramTitle,
     "",
     "Code, offsets and item lists: Varnok editor team",
     "Thanks to all who tested and fixed version 1.2",

@@ -22,6 +22,7 @@
 #include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
+#include "project_facts.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
 #include "state_file_watcher.h"
@@ -83,7 +84,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   installListAccessibility();
   installBoxAccessibility();
   setObjectName(QStringLiteral("frmEditor"));
-  setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
+  setWindowTitle(QString::fromLatin1(ProgramTitle));
   setWindowIcon(editorIcon());
   setFont(designFont(QStringLiteral("Arial"), 8.25));
   // Menus pop up as windows of their own (the File menu, a text box's right-click menu), which

@@ -100,7 +100,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 
 void describeProgram() {
   QCoreApplication::setApplicationName(QStringLiteral("varnok-editor"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
 }
 
