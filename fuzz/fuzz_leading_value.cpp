@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/code_lists.h"
 #include "rules/value_rules.h"
 
 // Any text a user can type or paste into a numeric box: the rules must neither crash nor give a
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (auto byte = varnok::boxTextToByte(t);
         byte && (value < 0 || value > 255) && *byte != (value < 0 ? 0 : 255))
       __builtin_trap();
-    (void)varnok::ListCode(t, 3);
+    (void)varnok::ListCode(t, varnok::ItemCodeWidth);
     (void)varnok::nameFromBoxText(t);
   }
   return 0;

@@ -38,6 +38,8 @@ class CharacterPage : public QWidget {
   };
 
   void buildControls();
+  // The control at place in the focus order, as the page's table of controls gives it.
+  QWidget* pageControl(std::size_t place) const;
   CharacterRecord* currentRecord();
   void showName(CharacterRecord& record);
   void showNumber(const NumericBinding& binding, const CharacterRecord& record);
@@ -45,8 +47,9 @@ class CharacterPage : public QWidget {
   void numericBoxChange(const NumericBinding& binding);
   void nameChange();
   void cboClassClick();
-  void cboItemClick(int index);
-  void cboMagicClick(int index);
+  using CodeSlots = std::array<std::uint8_t, 4> CharacterRecord::*;
+  void codeListClick(const std::array<QComboBox*, 4>& lists, CodeSlots codes, std::size_t width,
+                     std::size_t index);
   void optAilmentsClick(int index);
   void keepAilmentsTabStopOnSelection();
 

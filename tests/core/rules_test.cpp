@@ -174,7 +174,9 @@ TEST(CodeLists, EveryEntryStartsWithItsCodeAndListCodeRecoversIt) {
     std::size_t count;
     std::size_t width;
     std::size_t longest;
-  } lists[] = {{ClassList(), 32, 2, 7}, {ItemList(), 256, 3, 22}, {MagicList(), 256, 3, 13}};
+  } lists[] = {{ClassList(), 32, ClassCodeWidth, 7},
+               {ItemList(), 256, ItemCodeWidth, 22},
+               {MagicList(), 256, MagicCodeWidth, 13}};
   for (const auto& l : lists) {
     ASSERT_EQ(l.list.size(), l.count);
     std::size_t longest = 0;
