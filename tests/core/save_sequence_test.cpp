@@ -15,11 +15,13 @@
 
 #include "savestate/state_file.h"
 #include "support/state_bytes.h"
+#include "support/test_names.h"
 
 namespace varnok {
 namespace {
 
 using testing::Bytes;
+using testing::NameFromWhat;
 using testing::stateBytes;
 
 constexpr std::size_t StateLength = 72'400;
@@ -438,19 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Foreign::None,
                       {PlannedFault{7, Fault::Fails}, false},
                       "the party was written and read back, but closing the file failed"}),
-    [](const auto& test) {
-      std::string name;
-      bool upper = true;
-      for (const char ch : std::string(test.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-          upper = true;
-        } else {
-          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-          upper = false;
-        }
-      }
-      return name;
-    });
+    NameFromWhat);
 
 }  // namespace
 }  // namespace varnok

@@ -57,21 +57,6 @@ class EditorCommandsTest : public QObject {
 
 namespace {
 
-// The road of one edit from the loaded file back to it: character 3's level, at 68,851.
-void editOneLevelAndSave(Editor& editor, const StateFile& file) {
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  QCOMPARE(level->text(), QString::number(file.original[68'851]));
-  level->setFocus();
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("99"));
-  QCOMPARE(editor.state.Party[3].Level, 99);
-  editor.save();
-  const Bytes saved = file.now();
-  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
-  QCOMPARE(saved[68'851], 99);
-}
-
 // Drags data over target and drops it there, as a file manager does; tells whether the drag
 // was accepted as a copy on entering, on moving and on dropping.
 QList<bool> dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions actions) {
@@ -93,7 +78,7 @@ QList<bool> dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions 
 
 void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
   StateFile file(31);
-  file.setByte(68'851, 17);
+  file.setByte(LevelOfCharacter3, 17);
   Editor editor;
   editor.load(file.path);
   QCOMPARE(editor.said.failures, QStringList());
@@ -112,8 +97,8 @@ void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
 
   editor.save();
   const Bytes saved = file.now();
-  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
-  QCOMPARE(saved[68'851], 99);
+  QCOMPARE(differingOffsets(file.original, saved), std::vector<std::size_t>{LevelOfCharacter3});
+  QCOMPARE(saved[LevelOfCharacter3], 99);
   QCOMPARE(editor.said.failures, QStringList());
 }
 
@@ -133,14 +118,7 @@ void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves() {
   editor.load(file.path);
   QCOMPARE(editor.said.failures, QStringList());
   QCOMPARE(editor.window.OSdlg().FileName(), QDir(file.folder.path()).filePath(name));
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  level->setFocus();
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("77"));
-  editor.save();
-  QCOMPARE(editor.said.failures, QStringList());
-  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{68'851});
+  editLevelOf3AndSave(editor, file, 77);
 
   std::filesystem::resize_file(file.path, 1'000);
   editor.load(file.path);
@@ -193,7 +171,7 @@ void EditorCommandsTest::moneySwitchTogglesItsCaptionAndDecidesTheMoneyBytes() {
   editor.load(file.path);
   editor.save();
   const Bytes withMoney = file.now();
-  QCOMPARE(differences(file.original, withMoney),
+  QCOMPARE(differingOffsets(file.original, withMoney),
            (std::vector<std::size_t>{72'312, 72'313, 72'314, 72'315}));
   QCOMPARE(Bytes(withMoney.begin() + 72'312, withMoney.begin() + 72'316),
            (Bytes{0x00, 0x0F, 0x42, 0x3F}));
@@ -280,7 +258,7 @@ void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
   const Bytes saved = file.now();
-  for (std::size_t offset : differences(file.original, saved))
+  for (std::size_t offset : differingOffsets(file.original, saved))
     QVERIFY(offset >= fileOffset(1, 0) && offset < fileOffset(1, NameLength));
   QCOMPARE(saved[fileOffset(1, 0)], 'Q');
 }
@@ -335,7 +313,8 @@ void EditorCommandsTest::failedLoadKeepsThePartyAndTheFileSaveWritesTo() {
 
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
-  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{fileOffset(2, 11)});
+  QCOMPARE(differingOffsets(file.original, file.now()),
+           std::vector<std::size_t>{fileOffset(2, 11)});
   QCOMPARE(file.now()[fileOffset(2, 11)], 77);
 }
 
@@ -632,7 +611,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QCOMPARE(editor.window.OSdlg().FileName(), fromPath(file.path));
   QCOMPARE(editor.state.Loaded, 1);
   QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
-  editOneLevelAndSave(editor, file);
+  editLevelOf3AndSave(editor, file);
   QCOMPARE(earlier.now(), earlier.original);
 }
 
@@ -669,7 +648,7 @@ void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
   QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, true));
   QCOMPARE(editor.said.failures, QStringList());
   QCOMPARE(editor.state.Loaded, 1);
-  editOneLevelAndSave(editor, file);
+  editLevelOf3AndSave(editor, file);
   if (other) QCOMPARE(other->now(), other->original);
   // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
   QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
