@@ -250,8 +250,10 @@ FailureText frmEditor::describeLoadFailure(const StateFileError& error) const {
 }
 
 void frmEditor::loadChosenFile() {
-  // A failed load changes nothing of the party, and Save still goes to the file last read; the
-  // page is enabled and shown either way, as the command always has, before the message comes.
+  // A failed load changes nothing of the party, and Save still goes to the file last read. The
+  // page is enabled and shows the selected tab either way, so after a failed load it shows the
+  // party read before (empty boxes when none was), and it does so before the message comes, so
+  // the message stands over the page as it stays.
   std::optional<FailureText> failure;
   m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
