@@ -47,8 +47,8 @@ BareWidgets::BareWidgets() {
   for (std::size_t i = 0; i < m_lists.size(); ++i) {
     m_lists[i] = new QComboBox(this);
     m_lists[i]->addItems(i == 0 ? classes : codes);
-    m_lists[i]->setGeometry(static_cast<int>(i % 3) * 122, 60 + static_cast<int>(i / 3) * 32,
-                            113, 22);
+    m_lists[i]->setGeometry(static_cast<int>(i % 3) * 122, 60 + static_cast<int>(i / 3) * 32, 113,
+                            22);
   }
   auto* group = new QButtonGroup(this);
   for (std::size_t i = 0; i < m_options.size(); ++i) {

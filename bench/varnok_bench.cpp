@@ -315,8 +315,7 @@ void paired(benchmark::State& state, const Figure& figure) {
   }
   if (figure.floor) {
     const double n = static_cast<double>(state.iterations());
-    state.counters["floor_us"] =
-        std::chrono::duration<double, std::micro>(floorTime).count() / n;
+    state.counters["floor_us"] = std::chrono::duration<double, std::micro>(floorTime).count() / n;
     state.counters["ratio"] = std::chrono::duration<double>(measuredTime).count() /
                               std::chrono::duration<double>(floorTime).count();
   }
@@ -386,9 +385,10 @@ int main(int argc, char* argv[]) {
     countSystemCalls();
   } else {
     for (const Figure& figure : figures())
-      benchmark::RegisterBenchmark(figure.name, [&figure](benchmark::State& state) {
-        paired(state, figure);
-      })->UseManualTime()->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(figure.name,
+                                   [&figure](benchmark::State& state) { paired(state, figure); })
+          ->UseManualTime()
+          ->Unit(benchmark::kMicrosecond);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "rules/code_lists.h"
 #include "rules/value_rules.h"
 
 // Any text a user can type or paste into a numeric box: the rules must neither crash nor give a
@@ -17,10 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const std::u16string& t : {text, ascii}) {
     const double value = varnok::LeadingValue(t);
     if (std::isnan(value)) __builtin_trap();
-    if (auto byte = varnok::boxTextToByte(t); byte && (value < 0 || value > 255) &&
-                                               *byte != (value < 0 ? 0 : 255))
+    if (auto byte = varnok::boxTextToByte(t);
+        byte && (value < 0 || value > 255) && *byte != (value < 0 ? 0 : 255))
       __builtin_trap();
-    (void)varnok::ListCode(t, 3);
+    (void)varnok::ListCode(t, varnok::ItemCodeWidth);
     (void)varnok::nameFromBoxText(t);
   }
   return 0;

@@ -15,43 +15,43 @@ constexpr std::array<std::string_view, 32> ClassLabels{
 
 // Codes 128 to 255 are the same items with bit 7 set, shown with "(E)".
 constexpr std::array<std::string_view, 128> ItemLabels{
-    "Medical Herb",   "Healing Seed",   "Healing Drop",   "Antidote",        "Angel Wing",
-    "Fairy Powder",   "Healing Water",  "Fairy Tear",     "Healing Rain",    "Power Water",
-    "Protect Milk",   "Quick Chicken",  "Running Pimento", "Cheerful Bread", "Bright Honey",
-    "Brave Apple",    "Shining Ball",   "Blizzard",       "Holy Thunder",    "Power Ring",
-    "Protect Ring",   "Quick Ring",     "Running Ring",   "White Ring",      "Black Ring",
-    "Evil Ring",      "Leather Glove",  "Power Glove",    "Brass Knuckles",  "Iron Knuckles",
-    "Mysti Knuckles", "Giant Knuckles", "Evil Knuckles",  "Short Axe",       "Hand Axe",
-    "Middle Axe",     "Power Axe",      "Battle Axe",     "Large Axe",       "Great Axe",
-    "Heat Axe",       "Atlas Axe",      "Ground Axe",     "Rune Axe",        "Evil Axe",
-    "Wooden Arrow",   "Iron Arrow",     "Steel Arrow",    "Robin Arrow",     "Assault Shell",
-    "Great Shot",     "Nazca Cannon",   "Buster Shot",    "Hyper Cannon",    "Grand Cannon",
-    "Evil Shot",      "Wooden Stick",   "Short Sword",    "Middle Sword",    "Long Sword",
-    "Steel Sword",    "Achilles Sword", "Broad Sword",    "Buster Sword",    "Great Sword",
-    "Critical Sword", "Battle Sword",   "Force Sword",    "Counter Sword",   "Levanter",
-    "Dark Sword",     "Wooden Sword",   "Short Spear",    "Bronze Lance",    "Spear",
-    "Steel Lance",    "Power Spear",    "Heavy Lance",    "Javelin",         "Chrome Lance",
-    "Valkyrie",       "Holy Lance",     "Mist Javelin",   "Halberd",         "Evil Lance",
-    "Wooden Rod",     "Short Rod",      "Bronze Rod",     "Iron Rod",        "Power Stick",
-    "Flail",          "Guardian Staff", "Indra Staff",    "Mage Staff",      "Wish Staff",
-    "Great Rod",      "Supply Staff",   "Holy Staff",     "Freeze Staff",    "Goddess Staff",
-    "Mistery Staff",  "Demon Rod",      "Iron Ball",      "Short Knife",     "Dagger",
-    "Knife",          "Thieve's Dagger", "Katana",        "Ninja Katana",    "Gisarme",
-    "Taros Sword",    "Right of Hope",  "Wooden Panel",   "Sky Orb",         "Cannon",
-    "Dry Stone",      "Dynamite",       "Arm of Golem",   "Pegasus Wing",    "Warrior Pride",
-    "Silver Tank",    "Secret Book",    "Vigor Ball",     "Mithril",         "Life Ring",
+    "Medical Herb",   "Healing Seed",    "Healing Drop",    "Antidote",       "Angel Wing",
+    "Fairy Powder",   "Healing Water",   "Fairy Tear",      "Healing Rain",   "Power Water",
+    "Protect Milk",   "Quick Chicken",   "Running Pimento", "Cheerful Bread", "Bright Honey",
+    "Brave Apple",    "Shining Ball",    "Blizzard",        "Holy Thunder",   "Power Ring",
+    "Protect Ring",   "Quick Ring",      "Running Ring",    "White Ring",     "Black Ring",
+    "Evil Ring",      "Leather Glove",   "Power Glove",     "Brass Knuckles", "Iron Knuckles",
+    "Mysti Knuckles", "Giant Knuckles",  "Evil Knuckles",   "Short Axe",      "Hand Axe",
+    "Middle Axe",     "Power Axe",       "Battle Axe",      "Large Axe",      "Great Axe",
+    "Heat Axe",       "Atlas Axe",       "Ground Axe",      "Rune Axe",       "Evil Axe",
+    "Wooden Arrow",   "Iron Arrow",      "Steel Arrow",     "Robin Arrow",    "Assault Shell",
+    "Great Shot",     "Nazca Cannon",    "Buster Shot",     "Hyper Cannon",   "Grand Cannon",
+    "Evil Shot",      "Wooden Stick",    "Short Sword",     "Middle Sword",   "Long Sword",
+    "Steel Sword",    "Achilles Sword",  "Broad Sword",     "Buster Sword",   "Great Sword",
+    "Critical Sword", "Battle Sword",    "Force Sword",     "Counter Sword",  "Levanter",
+    "Dark Sword",     "Wooden Sword",    "Short Spear",     "Bronze Lance",   "Spear",
+    "Steel Lance",    "Power Spear",     "Heavy Lance",     "Javelin",        "Chrome Lance",
+    "Valkyrie",       "Holy Lance",      "Mist Javelin",    "Halberd",        "Evil Lance",
+    "Wooden Rod",     "Short Rod",       "Bronze Rod",      "Iron Rod",       "Power Stick",
+    "Flail",          "Guardian Staff",  "Indra Staff",     "Mage Staff",     "Wish Staff",
+    "Great Rod",      "Supply Staff",    "Holy Staff",      "Freeze Staff",   "Goddess Staff",
+    "Mistery Staff",  "Demon Rod",       "Iron Ball",       "Short Knife",    "Dagger",
+    "Knife",          "Thieve's Dagger", "Katana",          "Ninja Katana",   "Gisarme",
+    "Taros Sword",    "Right of Hope",   "Wooden Panel",    "Sky Orb",        "Cannon",
+    "Dry Stone",      "Dynamite",        "Arm of Golem",    "Pegasus Wing",   "Warrior Pride",
+    "Silver Tank",    "Secret Book",     "Vigor Ball",      "Mithril",        "Life Ring",
     "Cotton Ballon",  "Chirrup Sandals", "Nothing"};
 
 // The sixteen spells. In the magic codes the top two bits give the spell's level mark and the
 // low six bits the spell; only the first 64 codes of each quarter are the spells themselves.
 constexpr std::array<std::string_view, 16> SpellLabels{
-    "Heal",  "Aura",  "Detox",  "Boost",  "Slow",  "Attack", "Dispel", "Muddle",
-    "Desoul", "Sleep", "Egress", "Blaze", "Freeze", "Bolt",  "Blast",  "Spoit"};
+    "Heal",   "Aura",  "Detox",  "Boost", "Slow",   "Attack", "Dispel", "Muddle",
+    "Desoul", "Sleep", "Egress", "Blaze", "Freeze", "Bolt",   "Blast",  "Spoit"};
 
 // Codes 208 to 231 carry names of their own.
 constexpr std::array<std::string_view, 24> LateMagicLabels{
-    "Healin", "Flame", "Snow",  "Demon", "Power",  "Guard",  "Speed",  "Idaten",
-    "Health", "B.Rock", "Laser", "Katon", "Raijin", "Dao",    "Apollo", "Neptun",
+    "Healin", "Flame",  "Snow",   "Demon", "Power",  "Guard",  "Speed",  "Idaten",
+    "Health", "B.Rock", "Laser",  "Katon", "Raijin", "Dao",    "Apollo", "Neptun",
     "Atlas",  "Powder", "G.Tear", "Hanny", "Brave",  "F.Ball", "Brezad", "Thundr"};
 
 constexpr std::string_view UnknownMagic = "??????";
@@ -94,8 +94,8 @@ const std::vector<std::string>& ItemList() {
     std::vector<std::string> entries;
     for (std::size_t code = 0; code < 2 * ItemLabels.size(); ++code) {
       const std::string_view label = ItemLabels[code % ItemLabels.size()];
-      entries.push_back(entry(code, code < ItemLabels.size() ? std::string(label)
-                                                             : std::string(label) + "(E)"));
+      entries.push_back(
+          entry(code, code < ItemLabels.size() ? std::string(label) : std::string(label) + "(E)"));
     }
     return entries;
   }();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,5 +11,11 @@ namespace varnok {
 const std::vector<std::string>& ClassList();  // 32 entries
 const std::vector<std::string>& ItemList();   // 256 entries
 const std::vector<std::string>& MagicList();  // 256 entries
+
+// How many characters at the front of an entry ListCode reads as its code: the widest code of
+// each list, with no room for the "-" after a shorter one to matter (ListCode stops at it).
+inline constexpr std::size_t ClassCodeWidth = 2;
+inline constexpr std::size_t ItemCodeWidth = 3;
+inline constexpr std::size_t MagicCodeWidth = 3;
 
 }  // namespace varnok

@@ -101,8 +101,8 @@ std::optional<DecimalText> decimalNumber(std::u16string_view text) {
 
   // An exponent counts only when at least one digit follows its letter and sign.
   std::int64_t exponent = 0;
-  if (at < text.size() && (text[at] == u'e' || text[at] == u'E' || text[at] == u'd' ||
-                           text[at] == u'D')) {
+  if (at < text.size() &&
+      (text[at] == u'e' || text[at] == u'E' || text[at] == u'd' || text[at] == u'D')) {
     std::size_t next = at + 1;
     bool negativeExponent = false;
     if (next < text.size() && (text[next] == u'+' || text[next] == u'-'))
@@ -158,8 +158,8 @@ std::optional<LeadingText> leadingText(std::u16string_view text) {
 // exact on the digits, so a long fraction just above or below a half rounds the right way.
 std::uint8_t roundedByte(const DecimalText& number) {
   if (number.digits.empty() || number.negative) return 0;
-  if (number.point > 3) return 255;   // 1,000 or more
-  if (number.point < 0) return 0;     // below 0.1
+  if (number.point > 3) return 255;  // 1,000 or more
+  if (number.point < 0) return 0;    // below 0.1
   std::int64_t whole = 0;
   for (std::int64_t i = 0; i < number.point; ++i) {
     const auto at = static_cast<std::size_t>(i);

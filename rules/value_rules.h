@@ -7,7 +7,7 @@
 
 namespace varnok {
 
-// The number a text begins with, read the way the game's editor always has: blanks (space, tab,
+// The leading number of a box's text, which a numeric box stores as a byte: blanks (space, tab,
 // line feed) are removed wherever they stand; "&H" or "&O" starts a hexadecimal or octal whole
 // number; otherwise a sign, digits with at most one period, and an exponent with E or D. Reading
 // stops at the first character that cannot continue the number. Empty when the text does not

@@ -55,7 +55,7 @@ class NewFile final : public OpenFile {
         if (errno == EINTR) continue;
         return lastError();
       }
-      if (put == 0) return StateFileErrc::NothingWritten;
+      if (put == 0) return FileErrc::NothingWritten;
       written += static_cast<std::size_t>(put);
     }
     return {};

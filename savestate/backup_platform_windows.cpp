@@ -64,7 +64,7 @@ class NewFile final : public OpenFile {
       if (!WriteFile(m_handle, data.data() + written, static_cast<DWORD>(data.size() - written),
                      &put, &at))
         return lastError();
-      if (put == 0) return StateFileErrc::NothingWritten;
+      if (put == 0) return FileErrc::NothingWritten;
       written += put;
     }
     return {};

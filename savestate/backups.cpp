@@ -82,7 +82,8 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
 struct BackupOrder {
   std::int64_t utcSeconds = 0;
   int clash = 1;
-  auto operator<=>(const BackupOrder&) const = default;
+  // clang-tidy 14 takes the defaulted comparison's 0 for a null pointer.
+  auto operator<=>(const BackupOrder&) const = default;  // NOLINT(modernize-use-nullptr)
 };
 
 std::optional<int> digits(const std::string& text, std::size_t at, std::size_t count) {
@@ -130,7 +131,8 @@ std::optional<BackupOrder> orderOf(const std::string& fileName, const std::strin
   const int offset = (s[20] == '-' ? -1 : 1) * (*zoneHours * 60 + *zoneMinutes);
   order.utcSeconds =
       daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86'400 +
-      *hour * 3'600 + *minute * 60 + *second - offset * 60;
+      std::int64_t{*hour} * 3'600 + std::int64_t{*minute} * 60 + *second -
+      std::int64_t{offset} * 60;
   return order;
 }
 
@@ -162,6 +164,7 @@ std::vector<fs::path> listBackups(const fs::path& folder, const fs::path& stateP
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first > b.first; });
   std::vector<fs::path> backups;
+  backups.reserve(found.size());
   for (const auto& [order, entry] : found) backups.push_back(folder / entry);
   return backups;
 }
@@ -246,7 +249,7 @@ fs::path StateBackups::copy(const fs::path& statePath, const std::vector<std::ui
 
   // Up to a thousand backups of one state in one second; a name that is taken stays as it is.
   for (int clash = 1; clash <= 1000; ++clash) {
-    const fs::path target = m_folder / fromUtf8(backupFileName(stem, clash));
+    fs::path target = m_folder / fromUtf8(backupFileName(stem, clash));
     const std::error_code code = m_files->renameNoReplace(partial, target);
     if (!code) return target;
     if (code != std::errc::file_exists) discard(code, written(code));

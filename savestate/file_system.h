@@ -9,18 +9,13 @@
 
 namespace varnok {
 
-// Reasons of the editor's own, for refusals that no system call reports.
-enum class StateFileErrc {
+// The file layer's refusals of its own, which no system call reports.
+enum class FileErrc {
   NotRegularFile = 1,
-  FileTooShort,
-  NotReadFromThisFile,
-  ChangedOnDisk,
   NothingWritten,
-  WrittenDuringSave,
-  NotGenecystState,
 };
-const std::error_category& stateFileCategory();
-std::error_code make_error_code(StateFileErrc e);
+const std::error_category& fileCategory();
+std::error_code make_error_code(FileErrc e);
 
 // A failure's reason as one clause of UTF-8 text, with no closing period or line break: the
 // system's own words for its codes (on Windows in the user's language, which the C++ library
@@ -68,4 +63,4 @@ FileSystem& systemFileSystem();
 }  // namespace varnok
 
 template <>
-struct std::is_error_code_enum<varnok::StateFileErrc> : std::true_type {};
+struct std::is_error_code_enum<varnok::FileErrc> : std::true_type {};

@@ -54,7 +54,7 @@ class PosixFile final : public OpenFile {
         return lastError();
       }
       // Asking again after no progress would ask forever.
-      if (put == 0) return StateFileErrc::NothingWritten;
+      if (put == 0) return FileErrc::NothingWritten;
       written += static_cast<std::size_t>(put);
     }
     return {};
@@ -97,7 +97,7 @@ class PosixFileSystem final : public FileSystem {
       return code;
     }
     auto opened = std::make_unique<PosixFile>(fd, static_cast<std::uint64_t>(info.st_size));
-    if (!S_ISREG(info.st_mode)) return StateFileErrc::NotRegularFile;
+    if (!S_ISREG(info.st_mode)) return FileErrc::NotRegularFile;
     // O_NONBLOCK stays set: it changes nothing for a regular file, and clearing it would cost
     // two more calls on every open.
     file = std::move(opened);

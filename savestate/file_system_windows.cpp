@@ -85,7 +85,7 @@ class WindowsFile final : public OpenFile {
                      &put, &at))
         return lastError();
       // Asking again after no progress would ask forever.
-      if (put == 0) return StateFileErrc::NothingWritten;
+      if (put == 0) return FileErrc::NothingWritten;
       written += put;
     }
     return {};
@@ -120,12 +120,11 @@ class WindowsFileSystem final : public FileSystem {
     if (handle == INVALID_HANDLE_VALUE) {
       const std::error_code error = lastError();
       // Windows refuses to open a folder as a file with "access denied".
-      if (error.value() == ERROR_ACCESS_DENIED && isFolder(name))
-        return StateFileErrc::NotRegularFile;
+      if (error.value() == ERROR_ACCESS_DENIED && isFolder(name)) return FileErrc::NotRegularFile;
       return error;
     }
     auto opened = std::make_unique<WindowsFile>(handle);
-    if (GetFileType(handle) != FILE_TYPE_DISK) return StateFileErrc::NotRegularFile;
+    if (GetFileType(handle) != FILE_TYPE_DISK) return FileErrc::NotRegularFile;
     file = std::move(opened);
     return {};
   }

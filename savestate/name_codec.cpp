@@ -1,11 +1,7 @@
 #include "name_codec.h"
 
+#include "code_page.h"
 #include "format_characters.h"
-
-#ifdef _WIN32
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-#endif
 
 namespace varnok {
 
@@ -13,55 +9,25 @@ namespace {
 
 // The page to convert through, or Latin1CodePage when the conversion is the one-to-one mapping.
 unsigned singleByteOrLatin1(unsigned codePage) {
-#ifdef _WIN32
-  CPINFO info{};
-  if (codePage != Latin1CodePage && GetCPInfo(codePage, &info) && info.MaxCharSize == 1)
-    return codePage;
-#else
-  (void)codePage;
-#endif
-  return Latin1CodePage;
+  return codePage != Latin1CodePage && systemPageIsSingleByte(codePage) ? codePage : Latin1CodePage;
 }
 
 char16_t decodeByte(std::uint8_t byte, unsigned codePage) {
-#ifdef _WIN32
-  if (codePage != Latin1CodePage) {
-    const char in = static_cast<char>(byte);
-    wchar_t out = 0;
-    if (MultiByteToWideChar(codePage, 0, &in, 1, &out, 1) == 1) return static_cast<char16_t>(out);
-  }
-#else
-  (void)codePage;
-#endif
+  if (codePage != Latin1CodePage)
+    if (const std::optional<char16_t> c = systemDecode(byte, codePage)) return *c;
   return static_cast<char16_t>(byte);
 }
 
 std::uint8_t encodeChar(char16_t c, unsigned codePage) {
-#ifdef _WIN32
-  if (codePage != Latin1CodePage) {
-    const wchar_t in = static_cast<wchar_t>(c);
-    char out = '?';
-    BOOL usedDefault = FALSE;
-    if (WideCharToMultiByte(codePage, WC_NO_BEST_FIT_CHARS, &in, 1, &out, 1, "?", &usedDefault) ==
-        1)
-      return static_cast<std::uint8_t>(out);
-    return '?';
-  }
-#else
-  (void)codePage;
-#endif
+  if (codePage != Latin1CodePage) return systemEncode(c, codePage);
   return c <= 0xFF ? static_cast<std::uint8_t>(c) : std::uint8_t{'?'};
 }
 
 }  // namespace
 
 unsigned nameCodePage() {
-#ifdef _WIN32
-  static const unsigned codePage = singleByteOrLatin1(GetACP());
+  static const unsigned codePage = singleByteOrLatin1(systemCodePage());
   return codePage;
-#else
-  return Latin1CodePage;
-#endif
 }
 
 std::u16string decodeName(std::span<const std::uint8_t, NameLength> bytes) {

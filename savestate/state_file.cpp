@@ -14,6 +14,39 @@ namespace varnok {
 
 namespace {
 
+class StateFileCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "varnok state file"; }
+  std::string message(int condition) const override {
+    switch (static_cast<StateFileErrc>(condition)) {
+      case StateFileErrc::FileTooShort:
+        return "the file is too short to hold the party";
+      case StateFileErrc::NotReadFromThisFile:
+        return "the party in the editor was not read from this file; load it first";
+      case StateFileErrc::ChangedOnDisk:
+        return "the party in the file was changed by another program since it was loaded";
+      case StateFileErrc::WrittenDuringSave:
+        return "another program wrote to the file while the party was saved";
+      case StateFileErrc::NotGenecystState:
+        return "it does not begin with the bytes of a Genecyst save state (GST)";
+    }
+    return "unknown error";
+  }
+};
+
+}  // namespace
+
+const std::error_category& stateFileCategory() {
+  static const StateFileCategory category;
+  return category;
+}
+
+std::error_code make_error_code(StateFileErrc e) {
+  return {static_cast<int>(e), stateFileCategory()};
+}
+
+namespace {
+
 std::string displayPath(const std::filesystem::path& path) {
   const std::u8string utf8 = path.u8string();
   return {utf8.begin(), utf8.end()};
@@ -56,9 +89,9 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
       reason = "the file does not exist";
     else if (heldByAnotherProgram(code))
       reason = "another program has the file open";
-    else if (mode == OpenMode::ReadWrite && (code == std::errc::permission_denied ||
-                                             code == std::errc::read_only_file_system ||
-                                             code == std::errc::operation_not_permitted))
+    else if (mode == OpenMode::ReadWrite &&
+             (code == std::errc::permission_denied || code == std::errc::read_only_file_system ||
+              code == std::errc::operation_not_permitted))
       reason = "the file cannot be written (" + reasonText(code) + ")";
     fail(action, path, code, std::move(reason));
   }
@@ -90,9 +123,7 @@ struct SpanBytes {
     return copy;
   }
   void setBlock(const PartyBlockBytes& block) { std::ranges::copy(block, bytes.begin()); }
-  void setMoney(const MoneyBytes& money) {
-    std::ranges::copy(money, bytes.begin() + MoneyInSpan);
-  }
+  void setMoney(const MoneyBytes& money) { std::ranges::copy(money, bytes.begin() + MoneyInSpan); }
   friend bool operator==(const SpanBytes&, const SpanBytes&) = default;
 };
 
@@ -243,8 +274,9 @@ class Save {
     if (!anyLanded) {
       reason += "; the file was not changed";
     } else if (m_landed == m_before) {
-      reason += "; the bytes already written were put back, so the file holds the party as it "
-                "was before the save";
+      reason +=
+          "; the bytes already written were put back, so the file holds the party as it "
+          "was before the save";
     } else {
       reason += ", and putting the old bytes back failed too (" + reasonText(putBackError) + ")";
     }
@@ -294,8 +326,8 @@ class Save {
     else if (!m_moneyOurs)
       known.money.reset();
     if (const std::error_code code = file.flush())
-      failWith(code, reasonText(code) +
-                         "; the party was written, but it may not have reached the disk");
+      failWith(code,
+               reasonText(code) + "; the party was written, but it may not have reached the disk");
     // The flush took the money with it: what the emulator writes there from now on is its own.
     known.money.reset();
 

@@ -22,6 +22,17 @@ class StateFileHost {
 
 StateFileHost& quietHost();
 
+// Why a load or a save refuses a file that the system opened, read and wrote without fault.
+enum class StateFileErrc {
+  FileTooShort = 1,
+  NotReadFromThisFile,
+  ChangedOnDisk,
+  WrittenDuringSave,
+  NotGenecystState,
+};
+const std::error_category& stateFileCategory();
+std::error_code make_error_code(StateFileErrc e);
+
 enum class FileAction { Load, Save };
 
 // A load or save that failed or was refused: which file, and why in the system's words (or the
@@ -66,3 +77,6 @@ void SaveState(EditorState& state, const std::filesystem::path& path,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
 
 }  // namespace varnok
+
+template <>
+struct std::is_error_code_enum<varnok::StateFileErrc> : std::true_type {};

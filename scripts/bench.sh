@@ -24,7 +24,7 @@ valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/cg.out
 repetitions=$(awk '/^repetitions/ {print $2}' "$out/stdout")
 
 # One dump per figure and one per floor; each holds the instructions of all repetitions.
-for dump in $(ls "$out"/cg.out.* | sort -V); do
+for dump in $(printf '%s\n' "$out"/cg.out.* | sort -V); do
   awk '/^desc: Trigger: Client Request:/ {name = $5} /^totals:/ {total = $2}
        END {if (name != "") print name, total}' "$dump"
 done | awk -v reps="$repetitions" '

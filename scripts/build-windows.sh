@@ -126,11 +126,14 @@ build_gtest() {
   scratch+=("$work")
   echo "Building GoogleTest for Windows into $gtest_prefix"
   rm -rf "$gtest_prefix.partial"
-  cmake -G Ninja -S "$gtest_source" -B "$work" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_INSTALL_PREFIX="$gtest_prefix.partial" "${gtest_options[@]}" >"$work.log" 2>&1 \
-    && cmake --build "$work" --parallel "$jobs" >>"$work.log" 2>&1 \
-    && cmake --install "$work" >>"$work.log" 2>&1 \
-    || { tail -n 40 "$work.log" >&2; rm -f "$work.log"; return 1; }
+  if ! { cmake -G Ninja -S "$gtest_source" -B "$work" -Wno-dev -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+      -DCMAKE_INSTALL_PREFIX="$gtest_prefix.partial" "${gtest_options[@]}" >"$work.log" 2>&1 &&
+      cmake --build "$work" --parallel "$jobs" >>"$work.log" 2>&1 &&
+      cmake --install "$work" >>"$work.log" 2>&1; }; then
+    tail -n 40 "$work.log" >&2
+    rm -f "$work.log"
+    return 1
+  fi
   rm -f "$work.log"
   mv "$gtest_prefix.partial" "$gtest_prefix"
 }

@@ -6,7 +6,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh check
 
-app_id=org.example.VarnokSaveStateEditor
 mime_type=application/x-genecyst-state
 mime_icon=application-x-genecyst-state
 failures=0
@@ -18,6 +17,11 @@ deb=$(printf '%s\n' "${packages[@]}" | grep '\.deb$' || true)
 tgz=$(printf '%s\n' "${packages[@]}" | grep '\.tar\.gz$' || true)
 [ -f "$deb" ] || fail "no Debian package was made"
 [ -f "$tgz" ] || fail "no tar archive was made"
+# The desktop id and the icon sizes, which CMakeLists.txt keeps, from the build.
+app_id=
+icon_sizes=()
+# shellcheck source=/dev/null
+source build/release/project_facts.sh
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -27,13 +31,13 @@ cmake --install build/release --prefix "$prefix" >/dev/null
 
 expected=(
   bin/varnok-editor
-  share/applications/$app_id.desktop
-  share/mime/packages/$app_id.xml
-  share/metainfo/$app_id.metainfo.xml
+  "share/applications/$app_id.desktop"
+  "share/mime/packages/$app_id.xml"
+  "share/metainfo/$app_id.metainfo.xml"
   share/man/man1/varnok-editor.1.gz
   share/doc/varnok-editor/copyright
 )
-for size in 16 24 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
   expected+=("share/icons/hicolor/${size}x${size}/apps/$app_id.png"
              "share/icons/hicolor/${size}x${size}/mimetypes/$mime_icon.png")
 done
@@ -45,7 +49,7 @@ for path in "${expected[@]}"; do
   grep -q "/$path\$" <<<"$tgz_contents" || fail "the tar archive lacks $path"
 done
 [ -x "$prefix/bin/varnok-editor" ] || fail "bin/varnok-editor is not executable"
-for size in 16 24 32 48 64 128 256; do
+for size in "${icon_sizes[@]}"; do
   for icon in "apps/$app_id" "mimetypes/$mime_icon"; do
     file -b "$prefix/share/icons/hicolor/${size}x${size}/$icon.png" |
       grep -q "PNG image data, $size x $size" ||
@@ -55,8 +59,8 @@ done
 
 step "render_icons --ico"
 build/release/tools/render_icons --ico "$work/editor.ico" || fail "render_icons cannot write an .ico"
-file -b "$work/editor.ico" | grep -q "^MS Windows icon resource - 7 icons" ||
-  fail "the .ico does not hold the seven sizes"
+file -b "$work/editor.ico" | grep -q "^MS Windows icon resource - ${#icon_sizes[@]} icons" ||
+  fail "the .ico does not hold the ${#icon_sizes[@]} sizes"
 
 step "desktop-file-validate"
 desktop-file-validate "$prefix/share/applications/$app_id.desktop" || fail "desktop-file-validate"
@@ -105,7 +109,7 @@ failures_before=$failures
     fail "gio info does not give $mime_type for a state: $(gio info -a standard::content-type "$state")"
   default=$(xdg-mime query default "$mime_type")
   [ "$default" = "$app_id.desktop" ] || fail "xdg-mime names '$default' to open $mime_type"
-  QT_QPA_PLATFORM=offscreen gio launch ~/.local/share/applications/$app_id.desktop "$state" ||
+  QT_QPA_PLATFORM=offscreen gio launch "$HOME/.local/share/applications/$app_id.desktop" "$state" ||
     fail "gio launch cannot start the launcher entry"
   # The started program is known by its command line: the installed program and the state.
   started=

@@ -11,6 +11,8 @@
 #                                     Wayland and image format plugins, mmdebstrap for fresh Debian
 #                                     systems, Xvfb and xdotool, Weston, and the user desktop's
 #                                     tools
+#   source scripts/setup.sh style     the test set and the format, lint and script checkers
+#                                     (check-style.sh)
 #   source scripts/setup.sh windows   also build the Windows program and run its tests under Wine
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
@@ -33,9 +35,12 @@ case "$setup_purpose" in
   bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
   portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
                              xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
+  style) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev clang-format clang-tidy
+                          shellcheck) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
                             dpkg-dev qt6-base-dev-tools perl xz-utils locales nsis xvfb xdotool) ;;
-  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|windows" >&2; exit 2 ;;
+  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|style|windows" >&2
+     exit 2 ;;
 esac
 
 # Whether CMake finds a package, tried in a throwaway project.
@@ -67,10 +72,14 @@ setup_check_without_apt() {
     missing+=("Qt 6 Widgets (development files)")
   fi
   case "$setup_purpose" in
-    test)
+    test | style)
       command -v clang++ >/dev/null 2>&1 || missing+=("clang++ with AddressSanitizer")
       setup_cmake_finds "GTest REQUIRED" || missing+=("GoogleTest")
-      setup_cmake_finds "Qt6 REQUIRED COMPONENTS Test" || missing+=("Qt 6 Test") ;;
+      setup_cmake_finds "Qt6 REQUIRED COMPONENTS Test" || missing+=("Qt 6 Test") ;;&
+    style)
+      for tool in clang-format clang-tidy run-clang-tidy shellcheck; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;
     package | check)
       for tool in dpkg-shlibdeps dpkg-deb file gzip; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")

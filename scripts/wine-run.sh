@@ -22,7 +22,10 @@ while (($#)); do
     *) break ;;
   esac
 done
-[ -n "$prefix" ] && (($#)) || { echo "usage: $0 --prefix DIR [--path DIR]... PROGRAM [ARG]..." >&2; exit 2; }
+if [ -z "$prefix" ] || ! (($#)); then
+  echo "usage: $0 --prefix DIR [--path DIR]... PROGRAM [ARG]..." >&2
+  exit 2
+fi
 
 wine=$(command -v wine64 || true)
 [ -n "$wine" ] || wine=/usr/lib/wine/wine64
@@ -48,7 +51,7 @@ flock 9
 server_started=0
 "$wineserver" -p60 </dev/null >/dev/null 2>&1 && server_started=1
 if [ ! -f "$prefix/.varnok-ready" ]; then
-  DISPLAY= "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
+  DISPLAY="" "$wine" wineboot --init </dev/null >/dev/null 2>&1 || true
   # Debian's Wine has neither Arial nor Courier New, which the editor asks for by name.
   cat >"$prefix.fonts.reg" <<'REG'
 REGEDIT4
@@ -57,14 +60,14 @@ REGEDIT4
 "Arial"="Liberation Sans"
 "Courier New"="Liberation Mono"
 REG
-  DISPLAY= "$wine" regedit /S "$(windows_path "$prefix.fonts.reg")" </dev/null >/dev/null 2>&1
+  DISPLAY="" "$wine" regedit /S "$(windows_path "$prefix.fonts.reg")" </dev/null >/dev/null 2>&1
   # Qt's offscreen platform on Windows reads the fonts of one folder and, finding no Arial, takes
   # whatever comes first: a folder holding only Liberation Sans makes that the Arial stand-in.
   mkdir -p "$prefix/fonts"
   ln -sf /usr/share/fonts/truetype/liberation2/LiberationSans-*.ttf "$prefix/fonts/"
   touch "$prefix/.varnok-ready"
 elif ((server_started)); then
-  DISPLAY= "$wine" wineboot </dev/null >/dev/null 2>&1 || true
+  DISPLAY="" "$wine" wineboot </dev/null >/dev/null 2>&1 || true
 fi
 flock -u 9
 

@@ -97,6 +97,7 @@ int main(int argc, char* argv[]) {
   const varnok::PartyBlockBytes written = varnok::encodePartyBlock(party);
   std::copy(written.begin(), written.end(), state.begin() + varnok::PartyBlockOffset);
   std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(state.data()), static_cast<std::streamsize>(state.size()));
+  out.write(reinterpret_cast<const char*>(state.data()),
+            static_cast<std::streamsize>(state.size()));
   return out ? 0 : 1;
 }

@@ -1,8 +1,8 @@
 // Writes the editor's icon and the icon of its state files, drawn by the program's own icon code,
 // as files for installing:
 //   render_icons [--png DIR] [--ico FILE]
-//     --png DIR   DIR/editor-<size>.png and DIR/state-<size>.png for each size 16, 24, 32, 48,
-//                 64, 128 and 256 pixels (DIR is created if needed)
+//     --png DIR   DIR/editor-<size>.png and DIR/state-<size>.png for each of IconPixelSizes
+//                 (DIR is created if needed)
 //     --ico FILE  one Windows icon file holding every size of the editor's icon, each entry
 //                 PNG-compressed
 // At least one of the two is needed. Exit status 0 on success, 1 when a file cannot be written,

@@ -1,13 +1,13 @@
 #include "character_page.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QRadioButton>
 #include <QStringListModel>
 
@@ -37,30 +37,10 @@ const char* const ItemHint = "An item the character carries, picked from the lis
 const char* const MagicHint = "A spell the character knows, picked from the list";
 
 struct LabelDesign {
-  const char* caption;
+  const char* caption;  // nullptr: the control has no label of its own
   int left;
   int top;
 };
-
-constexpr std::array<LabelDesign, 19> Labels{{{"Name:", 0, 0},
-                                              {"Class:", 2040, 0},
-                                              {"Level:", 4560, 0},
-                                              {"Hp:", 0, 720},
-                                              {"Mp:", 2040, 720},
-                                              {"Exp:", 3960, 720},
-                                              {"ATT:", 0, 1440},
-                                              {"DEF:", 2040, 1440},
-                                              {"AGI:", 3960, 1440},
-                                              {"MOV:", 0, 1920},
-                                              {"Ailments:", 2040, 1920},
-                                              {"Item #1:", 0, 2640},
-                                              {"Item #2:", 2880, 2640},
-                                              {"Item #3:", 0, 3120},
-                                              {"Item #4:", 2880, 3120},
-                                              {"Magic #1:", 0, 3960},
-                                              {"Magic #2:", 2880, 3960},
-                                              {"Magic #3:", 0, 4440},
-                                              {"Magic #4:", 2880, 4440}}};
 
 // The thirteen numeric boxes, each with the one member it shows and stores. Level comes first;
 // the paired values follow in the order the page fills them.
@@ -98,6 +78,48 @@ constexpr std::array<ListDesign, 4> ItemLists{
     {{720, 2640, 1815}, {3600, 2640, 1815}, {720, 3120, 1815}, {3600, 3120, 1815}}};
 constexpr std::array<ListDesign, 4> MagicLists{
     {{840, 3960, 1695}, {3720, 3960, 1695}, {840, 4440, 1695}, {3720, 4440, 1695}}};
+// The page's controls in the order the Tab key visits them, each with the label at its left,
+// which names it for screen readers. The right box of a pair has none: the pair's label names its
+// left box.
+enum class Control { Name, Class, Number, Experience, Ailments, Item, Magic };
+struct PageControl {
+  Control kind;
+  std::size_t index;  // into NumericBoxes, or which of the options, items or spells
+  LabelDesign label;
+};
+constexpr LabelDesign NoLabel{nullptr, 0, 0};
+constexpr std::array<PageControl, 26> PageControls{{
+    {Control::Name, 0, {"Name:", 0, 0}},
+    {Control::Class, 0, {"Class:", 2040, 0}},
+    {Control::Number, 0, {"Level:", 4560, 0}},
+    {Control::Number, 1, {"Hp:", 0, 720}},
+    {Control::Number, 2, NoLabel},
+    {Control::Number, 3, {"Mp:", 2040, 720}},
+    {Control::Number, 4, NoLabel},
+    {Control::Experience, 0, {"Exp:", 3960, 720}},
+    {Control::Number, 5, {"ATT:", 0, 1440}},
+    {Control::Number, 6, NoLabel},
+    {Control::Number, 7, {"DEF:", 2040, 1440}},
+    {Control::Number, 8, NoLabel},
+    {Control::Number, 9, {"AGI:", 3960, 1440}},
+    {Control::Number, 10, NoLabel},
+    {Control::Number, 11, {"MOV:", 0, 1920}},
+    {Control::Number, 12, NoLabel},
+    {Control::Ailments, 0, {"Ailments:", 2040, 1920}},
+    {Control::Ailments, 1, NoLabel},
+    {Control::Item, 0, {"Item #1:", 0, 2640}},
+    {Control::Item, 1, {"Item #2:", 2880, 2640}},
+    {Control::Item, 2, {"Item #3:", 0, 3120}},
+    {Control::Item, 3, {"Item #4:", 2880, 3120}},
+    {Control::Magic, 0, {"Magic #1:", 0, 3960}},
+    {Control::Magic, 1, {"Magic #2:", 2880, 3960}},
+    {Control::Magic, 2, {"Magic #3:", 0, 4440}},
+    {Control::Magic, 3, {"Magic #4:", 2880, 4440}},
+}};
+constexpr std::size_t LabelCount =
+    std::count_if(PageControls.begin(), PageControls.end(),
+                  [](const PageControl& control) { return control.label.caption != nullptr; });
+
 constexpr std::array<int, 4> SeparatorTops{480, 1200, 2400, 3720};
 constexpr int SeparatorLength = 5520;
 
@@ -207,13 +229,16 @@ CharacterPage::CharacterPage(EditorState& state, QWidget* parent)
 }
 
 void CharacterPage::buildControls() {
-  std::array<QLabel*, Labels.size()> labels{};
-  for (std::size_t i = 0; i < Labels.size(); ++i) {
-    auto* label = new QLabel(QString::fromLatin1(Labels[i].caption), this);
-    labels[i] = label;
-    label->setObjectName(arrayName("Label1", static_cast<int>(i)));
+  std::array<QLabel*, LabelCount> labels{};
+  std::size_t labelled = 0;
+  for (const PageControl& control : PageControls) {
+    const LabelDesign& design = control.label;
+    if (design.caption == nullptr) continue;
+    auto* label = new QLabel(QString::fromLatin1(design.caption), this);
+    label->setObjectName(arrayName("Label1", static_cast<int>(labelled)));
     label->setTextFormat(Qt::PlainText);
-    label->setGeometry(QRect(twipsPoint(Labels[i].left, Labels[i].top), captionSize(*label)));
+    label->setGeometry(QRect(twipsPoint(design.left, design.top), captionSize(*label)));
+    labels[labelled++] = label;
   }
   for (std::size_t i = 0; i < SeparatorTops.size(); ++i) {
     auto* line = new SeparatorLine(this);
@@ -281,21 +306,40 @@ void CharacterPage::buildControls() {
     const auto at = static_cast<std::size_t>(i);
     m_cboItem[at] = makeList(this, arrayName("cboItem", i), QStringLiteral("Item %1").arg(i + 1),
                              ItemHint, items, ItemLists[at]);
-    connect(m_cboItem[at], &QComboBox::currentIndexChanged, this, [this, i] { cboItemClick(i); });
+    connect(m_cboItem[at], &QComboBox::currentIndexChanged, this,
+            [this, at] { codeListClick(m_cboItem, &CharacterRecord::Item, ItemCodeWidth, at); });
     m_cboMagic[at] = makeList(this, arrayName("cboMagic", i), QStringLiteral("Magic %1").arg(i + 1),
                               MagicHint, magic, MagicLists[at]);
     connect(m_cboMagic[at], &QComboBox::currentIndexChanged, this,
-            [this, i] { cboMagicClick(i); });
+            [this, at] { codeListClick(m_cboMagic, &CharacterRecord::Magic, MagicCodeWidth, at); });
   }
 
-  // Each label names the control at its right for screen readers; Hp, Mp, ATT, DEF, AGI and MOV
-  // name the left box of their pair. The captions carry no mnemonic, so this adds no shortcut.
-  const std::array<QWidget*, Labels.size()> named{
-      m_txtName,        m_cboClass,       m_numeric[0].box, m_numeric[1].box, m_numeric[3].box,
-      m_txtExp,         m_numeric[5].box, m_numeric[7].box, m_numeric[9].box, m_numeric[11].box,
-      m_optAilments[0], m_cboItem[0],     m_cboItem[1],     m_cboItem[2],     m_cboItem[3],
-      m_cboMagic[0],    m_cboMagic[1],    m_cboMagic[2],    m_cboMagic[3]};
-  for (std::size_t i = 0; i < labels.size(); ++i) labels[i]->setBuddy(named[i]);
+  // The captions carry no mnemonic, so a label's buddy adds no shortcut.
+  labelled = 0;
+  for (std::size_t place = 0; place < PageControls.size(); ++place)
+    if (PageControls[place].label.caption != nullptr)
+      labels[labelled++]->setBuddy(pageControl(place));
+}
+
+QWidget* CharacterPage::pageControl(std::size_t place) const {
+  const PageControl& control = PageControls[place];
+  switch (control.kind) {
+    case Control::Name:
+      return m_txtName;
+    case Control::Class:
+      return m_cboClass;
+    case Control::Number:
+      return m_numeric[control.index].box;
+    case Control::Experience:
+      return m_txtExp;
+    case Control::Ailments:
+      return m_optAilments[control.index];
+    case Control::Item:
+      return m_cboItem[control.index];
+    case Control::Magic:
+      return m_cboMagic[control.index];
+  }
+  return nullptr;
 }
 
 // As on Windows, Tab enters the option pair on the selected option; the arrow keys move between
@@ -305,27 +349,9 @@ void CharacterPage::keepAilmentsTabStopOnSelection() {
     option->setFocusPolicy(option->isChecked() ? Qt::StrongFocus : Qt::ClickFocus);
 }
 
-void CharacterPage::setBackdrop(Backdrop backdrop) {
-  m_backdrop = std::move(backdrop);
-  setAttribute(Qt::WA_OpaquePaintEvent, static_cast<bool>(m_backdrop));
-}
-
-void CharacterPage::paintEvent(QPaintEvent* event) {
-  if (!m_backdrop) return;
-  QPainter painter(this);
-  const QWidget* top = window();
-  painter.fillRect(rect(), top->palette().brush(top->backgroundRole()));
-  m_backdrop(painter, event->region());
-}
-
 QList<QWidget*> CharacterPage::focusOrder() const {
-  QList<QWidget*> order{m_txtName, m_cboClass, m_numeric[0].box};
-  for (std::size_t i = 1; i <= 4; ++i) order << m_numeric[i].box;  // HP and MP
-  order << m_txtExp;
-  for (std::size_t i = 5; i < m_numeric.size(); ++i) order << m_numeric[i].box;
-  order << m_optAilments[0] << m_optAilments[1];
-  for (QComboBox* item : m_cboItem) order << item;
-  for (QComboBox* spell : m_cboMagic) order << spell;
+  QList<QWidget*> order;
+  for (std::size_t place = 0; place < PageControls.size(); ++place) order << pageControl(place);
   return order;
 }
 
@@ -398,21 +424,15 @@ void CharacterPage::nameChange() {
 }
 
 void CharacterPage::cboClassClick() {
-  if (CharacterRecord* record = currentRecord()) storeCode(m_cboClass, 2, record->Class);
+  if (CharacterRecord* record = currentRecord())
+    storeCode(m_cboClass, ClassCodeWidth, record->Class);
 }
 
-void CharacterPage::cboItemClick(int index) {
-  CharacterRecord* record = currentRecord();
-  if (record == nullptr || index < 0 || index > 3) return;
-  const auto i = static_cast<std::size_t>(index);
-  storeCode(m_cboItem[i], 3, record->Item[i]);
-}
-
-void CharacterPage::cboMagicClick(int index) {
-  CharacterRecord* record = currentRecord();
-  if (record == nullptr || index < 0 || index > 3) return;
-  const auto i = static_cast<std::size_t>(index);
-  storeCode(m_cboMagic[i], 3, record->Magic[i]);
+// A pick in item or spell list index (0 to 3) stores its code in the record's slot index.
+void CharacterPage::codeListClick(const std::array<QComboBox*, 4>& lists, CodeSlots codes,
+                                  std::size_t width, std::size_t index) {
+  if (CharacterRecord* record = currentRecord())
+    storeCode(lists[index], width, (record->*codes)[index]);
 }
 
 // "Set as OK" clears the ailment; "Don't change" stores nothing, so it cannot bring back a value

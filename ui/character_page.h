@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 
 #include <QList>
 #include <QWidget>
@@ -10,7 +9,6 @@
 #include "savestate/editor_state.h"
 
 class QComboBox;
-class QPainter;
 class QLineEdit;
 class QRadioButton;
 
@@ -30,13 +28,7 @@ class CharacterPage : public QWidget {
   // The page's controls in the order the Tab key visits them.
   QList<QWidget*> focusOrder() const;
 
-  // Paints, in the page's coordinates, what lies beneath the page inside region. With one set,
-  // the page paints its own background and a repaint of its controls repaints nothing under it.
-  using Backdrop = std::function<void(QPainter& painter, const QRegion& region)>;
-  void setBackdrop(Backdrop backdrop);
-
  protected:
-  void paintEvent(QPaintEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -46,6 +38,8 @@ class CharacterPage : public QWidget {
   };
 
   void buildControls();
+  // The control at place in the focus order, as the page's table of controls gives it.
+  QWidget* pageControl(std::size_t place) const;
   CharacterRecord* currentRecord();
   void showName(CharacterRecord& record);
   void showNumber(const NumericBinding& binding, const CharacterRecord& record);
@@ -53,8 +47,9 @@ class CharacterPage : public QWidget {
   void numericBoxChange(const NumericBinding& binding);
   void nameChange();
   void cboClassClick();
-  void cboItemClick(int index);
-  void cboMagicClick(int index);
+  using CodeSlots = std::array<std::uint8_t, 4> CharacterRecord::*;
+  void codeListClick(const std::array<QComboBox*, 4>& lists, CodeSlots codes, std::size_t width,
+                     std::size_t index);
   void optAilmentsClick(int index);
   void keepAilmentsTabStopOnSelection();
 
@@ -66,7 +61,6 @@ class CharacterPage : public QWidget {
   std::array<QComboBox*, 4> m_cboItem{};
   std::array<QComboBox*, 4> m_cboMagic{};
   std::array<QRadioButton*, 2> m_optAilments{};
-  Backdrop m_backdrop;
 };
 
 }  // namespace varnok

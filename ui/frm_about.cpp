@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "icons.h"
+#include "project_facts.h"
 #include "twips.h"
 
 namespace varnok {
@@ -14,7 +15,7 @@ namespace {
 
 // Twelve lines, each ended by CR LF, each short enough to stay on one line of the box.
 constexpr const char* CreditLines[] = {
-    "Varnok Save State Editor v1.2",
+    ProgramTitle,
     "",
     "Code, offsets and item lists: Varnok editor team",
     "Thanks to all who tested and fixed version 1.2",
@@ -47,10 +48,8 @@ frmAbout::frmAbout(QWidget* owner)
   setFixedSize(twipsSize(5865, 3510));
 
   QPalette black = palette();
-  for (const auto role : {QPalette::Window, QPalette::Base})
-    black.setColor(role, Qt::black);
-  for (const auto role : {QPalette::WindowText, QPalette::Text})
-    black.setColor(role, Qt::white);
+  for (const auto role : {QPalette::Window, QPalette::Base}) black.setColor(role, Qt::black);
+  for (const auto role : {QPalette::WindowText, QPalette::Text}) black.setColor(role, Qt::white);
   black.setColor(QPalette::Highlight, Qt::white);
   black.setColor(QPalette::HighlightedText, Qt::black);
   setPalette(black);

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPainter>
 #include <QScopeGuard>
 #include <QShortcut>
 #include <QUrl>
@@ -22,6 +21,7 @@
 #include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
+#include "project_facts.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
 #include "state_file_watcher.h"
@@ -84,7 +84,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   installListAccessibility();
   installBoxAccessibility();
   setObjectName(QStringLiteral("frmEditor"));
-  setWindowTitle(QStringLiteral("Varnok Save State Editor v1.2"));
+  setWindowTitle(QString::fromLatin1(ProgramTitle));
   setWindowIcon(editorIcon());
   setFont(designFont(QStringLiteral("Arial"), 8.25));
   // Menus pop up as windows of their own (the File menu, a text box's right-click menu), which
@@ -99,19 +99,13 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   m_tbsOptions->setObjectName(QStringLiteral("tbsOptions"));
   m_tbsOptions->setAccessibleName(QStringLiteral("Characters"));
   m_tbsOptions->setGeometry(twipsRect(120, 120, 6015, 6135));
+  announceTabStripChanges(*m_tbsOptions);
   connect(m_tbsOptions, &TabStrip::Click, this, [this] { tbsOptionsClick(); });
 
   m_picOptions = new CharacterPage(m_state, client);
   m_picOptions->setGeometry(twipsRect(360, 1200, 5535, 4815));
   m_picOptions->setEnabled(false);
   m_picOptions->raise();
-  // The page lies over the tab strip's frame and draws that part of the strip itself, so that
-  // the strip is not repainted whenever a control on the page is.
-  m_picOptions->setBackdrop([this](QPainter& painter, const QRegion& region) {
-    const QPoint offset = m_picOptions->pos() - m_tbsOptions->pos();
-    painter.translate(-offset);
-    m_tbsOptions->paintUnder(painter, region.translated(offset));
-  });
 
   m_dialog = new OpenDialog(this);
   m_dialog->Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
@@ -214,7 +208,8 @@ void frmEditor::dropEvent(QDropEvent* event) {
   // The load runs once the drop is over: a message about a failed load must not hold the file
   // manager's drag open while it waits to be closed.
   const std::filesystem::path path = *draggedStateFile(event->mimeData());
-  QMetaObject::invokeMethod(this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(
+      this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {
@@ -227,7 +222,9 @@ void frmEditor::showEvent(QShowEvent* event) {
 
 bool frmEditor::MoneySwitch() const { return m_mnuMoney->text().endsWith(QLatin1String("ON ")); }
 
-void frmEditor::tbsOptionsClick() { m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index); }
+void frmEditor::tbsOptionsClick() {
+  m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+}
 
 void frmEditor::mnuFileLoadClick() {
   if (!m_dialog->ShowOpen()) return;  // cancelled: nothing changes
@@ -249,8 +246,10 @@ FailureText frmEditor::describeLoadFailure(const StateFileError& error) const {
 }
 
 void frmEditor::loadChosenFile() {
-  // A failed load changes nothing of the party, and Save still goes to the file last read; the
-  // page is enabled and shown either way, as the command always has, before the message comes.
+  // A failed load changes nothing of the party, and Save still goes to the file last read. The
+  // page is enabled and shows the selected tab either way, so after a failed load it shows the
+  // party read before (empty boxes when none was), and it does so before the message comes, so
+  // the message stands over the page as it stays.
   std::optional<FailureText> failure;
   m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
   try {
@@ -354,7 +353,7 @@ void frmEditor::mnuFileExitClick() { close(); }
 
 void frmEditor::mnuMoneyClick() {
   m_mnuMoney->setText(m_mnuMoney->text().endsWith(QLatin1String("OFF")) ? MoneyOnCaption
-                                                                         : MoneyOffCaption);
+                                                                        : MoneyOffCaption);
 }
 
 void frmEditor::mnuFileAboutClick() {

@@ -118,9 +118,9 @@ QIcon iconOf(void (*draw)(QPainter&)) {
   return icon;
 }
 
-// Drawing the seven sizes costs more than the rest of the window's start, and most platforms
-// never ask for most of them: the pictures are drawn the first time any is needed, and from then
-// on the icon answers exactly as one made of those pictures.
+// Drawing every one of IconPixelSizes costs more than the rest of the window's start, and most
+// platforms never ask for most of them: the pictures are drawn the first time any is needed, and
+// from then on the icon answers exactly as one made of those pictures.
 class DrawnIconEngine final : public QIconEngine {
  public:
   explicit DrawnIconEngine(void (*draw)(QPainter&)) : m_draw(draw) {}

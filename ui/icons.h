@@ -7,14 +7,13 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include "project_facts.h"  // IconPixelSizes
+
 namespace varnok {
 
 // The project's own pictures, designed on a 32-unit square and drawn in code at any size, so
 // the window icon, the About picture and the installed icons all come from one drawing.
 inline constexpr int PictureSize = 32;
-
-// The pixel sizes the icons are offered at, on the desktop and in the Windows .ico.
-inline constexpr std::array<int, 7> IconPixelSizes = {16, 24, 32, 48, 64, 128, 256};
 
 // The editor's picture at pixelSize x pixelSize pixels; needs no running application.
 QImage editorImage(int pixelSize);

@@ -29,11 +29,11 @@ QString OpenDialog::qtFilter(const QString& filter) {
     const QString& description = parts[i];
     const QString& pattern = parts[i + 1];
     // Qt takes the patterns from the last parentheses; add them when the description has none.
-    entries << (description.contains(pattern) ? description
-                                              : description + QStringLiteral(" (") +
-                                                    QString(pattern).replace(QLatin1Char(';'),
-                                                                             QLatin1Char(' ')) +
-                                                    QLatin1Char(')'));
+    entries << (description.contains(pattern)
+                    ? description
+                    : description + QStringLiteral(" (") +
+                          QString(pattern).replace(QLatin1Char(';'), QLatin1Char(' ')) +
+                          QLatin1Char(')'));
   }
   return entries.join(QStringLiteral(";;"));
 }

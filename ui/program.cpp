@@ -37,6 +37,8 @@ struct ToolkitOption {
   bool takesValue;
   bool takesValueAfterEquals;
 };
+// Kept as a grid: two options to a line.
+// clang-format off
 constexpr std::array<ToolkitOption, 18> ToolkitOptions{{
     {"platform", true, false},        {"platformpluginpath", true, false},
     {"platformtheme", true, false},   {"plugin", true, false},
@@ -48,6 +50,7 @@ constexpr std::array<ToolkitOption, 18> ToolkitOptions{{
     {"widgetcount", false, false},    {"testability", false, false},
     {"nograb", false, false},         {"dograb", false, false},
 }};
+// clang-format on
 
 // How many arguments from first on form one of Qt's options: 0 when the argument is none.
 int toolkitOptionLength(const QStringList& arguments, qsizetype first, qsizetype end) {
@@ -97,7 +100,7 @@ QStringList argumentsOf(int argc, char* argv[]) {
 
 void describeProgram() {
   QCoreApplication::setApplicationName(QStringLiteral("varnok-editor"));
-  QCoreApplication::setApplicationVersion(QStringLiteral(VARNOK_VERSION));
+  QCoreApplication::setApplicationVersion(QString::fromLatin1(ProgramVersion));
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
 }
 
@@ -172,8 +175,8 @@ CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments)
   }
   if (parser.isSet(version)) {
     command.exitStatus = 0;
-    command.output = program + QLatin1Char(' ') + QCoreApplication::applicationVersion() +
-                     QLatin1Char('\n');
+    command.output =
+        program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
     return command;
   }
   if (parser.isSet(backups)) {

@@ -7,12 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include "project_facts.h"  // DesktopId
+
 namespace varnok {
 
 class frmEditor;
-
-// The id the desktop knows the editor by: its launcher entry, its metadata and its icon.
-inline constexpr char DesktopId[] = "org.example.VarnokSaveStateEditor";
 
 // Gives the program its name, version and desktop id, before any application object exists.
 void describeProgram();

@@ -5,10 +5,6 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
-#include <QStyleOptionTab>
-#include <QStyleOptionTabWidgetFrame>
-
-#include "tab_strip_accessibility.h"
 
 namespace varnok {
 
@@ -50,21 +46,7 @@ int TabStrip::tabAt(const QPoint& point) const {
 QRect TabStrip::tabArea(int index) const { return tabRect(index).adjusted(-2, 0, 2, 2); }
 
 void TabStrip::updateTab(int index) {
-  if (index >= 1 && index <= count()) updateArea(tabArea(index));
-}
-
-void TabStrip::updateArea(const QRegion& area) {
-  update(area);
-  if (area.boundingRect().bottom() >= m_bandHeight - 1) m_paneEdge = QImage();
-  // Qt leaves what an opaque widget covers to that widget.
-  if (!parentWidget()) return;
-  const QObjectList& siblings = parentWidget()->children();
-  for (qsizetype i = siblings.indexOf(this) + 1; i < siblings.size(); ++i) {
-    auto* over = qobject_cast<QWidget*>(siblings[i]);
-    if (over && over->isVisible() && over->testAttribute(Qt::WA_OpaquePaintEvent) &&
-        area.translated(pos()).intersects(over->geometry()))
-      over->update(area.translated(pos() - over->pos()));
-  }
+  if (index >= 1 && index <= count()) update(tabArea(index));
 }
 
 void TabStrip::selectByUser(int index) {
@@ -74,105 +56,38 @@ void TabStrip::selectByUser(int index) {
   setAccessibleDescription(m_captions[m_selected]);
   // A new selected row moves every row; otherwise only the two tabs change their look.
   if ((previous - 1) / m_tabsPerRow != m_selected / m_tabsPerRow) {
-    updateArea({0, 0, width(), m_bandHeight + 2});
+    update(0, 0, width(), m_bandHeight + 2);
   } else {
-    updateArea(QRegion(tabArea(previous)) + tabArea(index));
+    update(QRegion(tabArea(previous)) + tabArea(index));
   }
-  announceSelectedTab(*this, previous);
+  emit selectionMoved(previous);
   emit Click();
 }
 
-void TabStrip::selectNext(int step) {
-  selectByUser((m_selected + step + count()) % count() + 1);
-}
+void TabStrip::selectNext(int step) { selectByUser((m_selected + step + count()) % count() + 1); }
 
 QSize TabStrip::sizeHint() const { return {m_tabsPerRow * 40, m_bandHeight + 100}; }
 
-void TabStrip::paintEvent(QPaintEvent* event) {
-  QPainter painter(this);
-  paintRegion(painter, event->region());
-}
-
-QRect TabStrip::frameRect() const {
-  return {0, m_bandHeight - 1, width(), height() - m_bandHeight + 1};
-}
-
-namespace {
-
-constexpr int PaneEdgeRows = 6;  // the frame's top line, and below it the selected tab's join
-constexpr int PaneMargin = 8;    // room for the frame's left, right and bottom edges
-
-bool oneColour(const QImage& image, int y, int left, int right, QRgb colour) {
-  for (int x = left; x < right; ++x)
-    if (image.pixel(x, y) != colour) return false;
-  return true;
-}
-
-}  // namespace
-
-// Paints the pane's upper edge once, and finds out whether the pane below it is a single colour:
-// along the edge's last row, and along a row at the pane's bottom.
-void TabStrip::preparePaneEdge() {
-  const QRect edge(0, m_bandHeight - 1, width(), PaneEdgeRows);
-  const QWidget* top = window();
-  const QBrush background = top->palette().brush(top->backgroundRole());
-  const auto paintRows = [&](const QRect& rows) {
-    QImage image(rows.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(background.color());
-    QPainter painter(&image);
-    painter.translate(-rows.topLeft());
-    paintRegion(painter, rows);
-    return image;
-  };
-  m_paneEdge = paintRows(edge);
-  m_plainPane = {};
-  const int left = PaneMargin;
-  const int right = width() - PaneMargin;
-  const int bottom = height() - PaneMargin;
-  if (background.style() != Qt::SolidPattern || right <= left || bottom <= edge.bottom() + 1)
-    return;
-  const QRgb colour = m_paneEdge.pixel(left, PaneEdgeRows - 1);
-  if (!oneColour(m_paneEdge, PaneEdgeRows - 1, left, right, colour)) return;
-  const QImage lowest = paintRows({0, bottom - 1, width(), 1});
-  if (!oneColour(lowest, 0, left, right, colour)) return;
-  m_paneColor = QColor::fromRgba(colour);
-  m_plainPane = QRect(QPoint(left, edge.bottom() + 1), QPoint(right - 1, bottom - 1));
-}
-
-void TabStrip::paintUnder(QPainter& painter, const QRegion& region) {
-  if (m_paneEdge.isNull() || m_paneEdge.width() != width()) preparePaneEdge();
-  if (m_plainPane.isEmpty() || painter.device()->devicePixelRatio() != 1)
-    return paintRegion(painter, region);
-  const QRect edge(0, m_bandHeight - 1, width(), PaneEdgeRows);
-  const QRect bounds = region.boundingRect();
-  painter.fillRect(m_plainPane & bounds, m_paneColor);
-  const QRect edgePart = edge & bounds;
-  if (!edgePart.isEmpty())
-    painter.drawImage(edgePart.topLeft(), m_paneEdge, edgePart.translated(-edge.topLeft()));
-  const QRegion rest = region - m_plainPane - edge;
-  if (rest.isEmpty()) return;
-  painter.save();
-  painter.setClipRegion(rest, Qt::IntersectClip);
-  paintRegion(painter, rest);
-  painter.restore();
-}
-
-void TabStrip::drawFrame(QPainter& painter) {
+QStyleOptionTabWidgetFrame TabStrip::frameOption() const {
   QStyleOptionTabWidgetFrame frame;
   frame.initFrom(this);
   frame.shape = QTabBar::RoundedNorth;
-  frame.rect = frameRect();
-  style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+  frame.rect = {0, m_bandHeight - 1, width(), height() - m_bandHeight + 1};
+  return frame;
 }
 
-void TabStrip::paintRegion(QPainter& painter, const QRegion& region) {
-  if (region.intersects(frameRect())) drawFrame(painter);
+void TabStrip::paintEvent(QPaintEvent* event) {
+  QPainter painter(this);
+  const QRegion& region = event->region();
+  const QStyleOptionTabWidgetFrame frame = frameOption();
+  if (region.intersects(frame.rect))
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
 
   // The selected tab is drawn last so that its raised edge lies over its neighbours.
   for (int index = 1; index <= count(); ++index)
     if (index != m_selected + 1 && region.intersects(tabArea(index)))
-      drawTab(painter, index, region);
-  if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1, region);
+      drawTab(painter, index, region, frame);
+  if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1, region, frame);
 }
 
 QStyleOptionTab TabStrip::tabOption(int index) const {
@@ -185,7 +100,7 @@ QStyleOptionTab TabStrip::tabOption(int index) const {
   tab.row = displayRow(i / m_tabsPerRow);
   const int column = i % m_tabsPerRow;
   const int lastColumn = std::min(m_tabsPerRow, count() - tab.row * m_tabsPerRow) - 1;
-  tab.position = column == 0 ? QStyleOptionTab::Beginning
+  tab.position = column == 0            ? QStyleOptionTab::Beginning
                  : column == lastColumn ? QStyleOptionTab::End
                                         : QStyleOptionTab::Middle;
   tab.state &= ~(QStyle::State_HasFocus | QStyle::State_MouseOver);
@@ -197,16 +112,17 @@ QStyleOptionTab TabStrip::tabOption(int index) const {
   return tab;
 }
 
-void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region) {
+void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region,
+                       const QStyleOptionTabWidgetFrame& frame) {
   const int i = index - 1;
   const QStyleOptionTab tab = tabOption(index);
   // The tab drawn just before this one, when it is its left neighbour: its edge may reach over.
   const bool afterNeighbour = i % m_tabsPerRow != 0 && i - 1 != m_selected && i != m_selected;
   if (afterNeighbour) {
     const QStyleOptionTab previous = tabOption(index - 1);
-    drawTabShape(painter, tab, &previous);
+    m_tiles.draw(painter, tab, &previous, frame);
   } else {
-    drawTabShape(painter, tab, nullptr);
+    m_tiles.draw(painter, tab, nullptr, frame);
   }
 
   // The caption is centred by hand, because the style's label padding is meant for wide tabs
@@ -232,99 +148,6 @@ void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region) {
     focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
     style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
   }
-}
-
-namespace {
-
-// A tab's look: everything of its option the style's shape depends on. The caption and the row
-// are drawn apart or not used by styles.
-quint64 lookKey(const QStyleOptionTab& tab) {
-  return (quint64(uint(tab.state)) << 32) | (quint64(tab.position & 0xF) << 24) |
-         (quint64(tab.rect.width() & 0xFFF) << 12) | quint64(tab.rect.height() & 0xFFF);
-}
-constexpr quint64 OnFrameBit = quint64(1) << 60;
-constexpr quint64 PresentBit = quint64(1) << 61;
-
-// Styles join the selected tab to the frame by filling below it; inside a tab bar of its own that
-// fill is clipped by the bar's edge, here it is clipped to the tab's area.
-QRect shapeClip(const QStyleOptionTab& tab) { return tab.rect.adjusted(-2, 0, 2, 2); }
-
-}  // namespace
-
-// Where the style's shape for this look puts pixels, relative to the tab's rectangle.
-QRect TabStrip::shapeReach(const QStyleOptionTab& tab) {
-  const quint64 key = lookKey(tab);
-  if (const auto found = m_reach.constFind(key); found != m_reach.cend()) return *found;
-  QImage alone(shapeClip(tab).size(), QImage::Format_ARGB32_Premultiplied);
-  alone.fill(Qt::transparent);
-  QPainter painter(&alone);
-  QStyleOptionTab placed = tab;
-  placed.rect.moveTopLeft({2, 0});
-  style()->drawControl(QStyle::CE_TabBarTabShape, &placed, &painter, this);
-  painter.end();
-  int left = alone.width(), top = alone.height(), right = -1, bottom = -1;
-  for (int y = 0; y < alone.height(); ++y) {
-    const auto* line = reinterpret_cast<const QRgb*>(alone.constScanLine(y));
-    for (int x = 0; x < alone.width(); ++x) {
-      if (qAlpha(line[x]) == 0) continue;
-      left = std::min(left, x);
-      right = std::max(right, x);
-      top = std::min(top, y);
-      bottom = std::max(bottom, y);
-    }
-  }
-  const QRect reach = right < 0 ? QRect() : QRect(QPoint(left - 2, top), QPoint(right - 2, bottom));
-  m_reach.insert(key, reach);
-  return reach;
-}
-
-// Most tabs look alike. A tab whose shape stays within its rows and does not reach left is drawn
-// once over what lies beneath it (the window's background, the frame under the row next to the
-// page, the edge of the tab drawn before it) and that finished picture is copied from then on:
-// the same pixels, without the style's work.
-void TabStrip::drawTabShape(QPainter& painter, const QStyleOptionTab& tab,
-                            const QStyleOptionTab* previous) {
-  const auto drawDirectly = [&] {
-    painter.save();
-    painter.setClipRect(shapeClip(tab), Qt::IntersectClip);
-    style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &painter, this);
-    painter.restore();
-  };
-  const QWidget* top = window();
-  const QBrush background = top->palette().brush(top->backgroundRole());
-  if (background.style() != Qt::SolidPattern || painter.device()->devicePixelRatio() != 1)
-    return drawDirectly();
-  const QRect reach = shapeReach(tab).translated(tab.rect.topLeft());
-  if (reach.isEmpty() || reach.left() < tab.rect.left() || reach.top() < tab.rect.top() ||
-      reach.bottom() > tab.rect.bottom())
-    return drawDirectly();
-
-  const QRect tile = tab.rect.united(reach);
-  const bool onFrame = tile.intersects(frameRect());
-  const bool overlapped =
-      previous != nullptr &&
-      shapeReach(*previous).translated(previous->rect.topLeft()).intersects(tile);
-  const std::pair<quint64, quint64> key{lookKey(tab) | (onFrame ? OnFrameBit : 0),
-                                        overlapped ? lookKey(*previous) | PresentBit : 0};
-  auto picture = m_tiles.constFind(key);
-  if (picture == m_tiles.cend()) {
-    QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(background.color());
-    QPainter p(&image);
-    p.translate(-tile.topLeft());
-    if (onFrame) drawFrame(p);
-    if (overlapped) {
-      p.save();
-      p.setClipRect(shapeClip(*previous));
-      style()->drawControl(QStyle::CE_TabBarTabShape, previous, &p, this);
-      p.restore();
-    }
-    p.setClipRect(shapeClip(tab));
-    style()->drawControl(QStyle::CE_TabBarTabShape, &tab, &p, this);
-    p.end();
-    picture = m_tiles.insert(key, image);
-  }
-  painter.drawImage(tile.topLeft(), *picture);
 }
 
 void TabStrip::mousePressEvent(QMouseEvent* event) {
@@ -374,23 +197,19 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
 }
 
 void TabStrip::changeEvent(QEvent* event) {
-  m_paneEdge = QImage();  // style, palette, font, enabled or active: the edge may look different
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange) {
-    m_reach.clear();
-    m_tiles.clear();
-  }
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+    m_tiles.forgetLooks();
   QWidget::changeEvent(event);
 }
 
 void TabStrip::resizeEvent(QResizeEvent* event) {
-  m_paneEdge = QImage();
-  m_tiles.clear();  // the frame beneath the tabs has another size
+  m_tiles.forgetPictures();  // the frame beneath the tabs has another size
   QWidget::resizeEvent(event);
 }
 
 void TabStrip::focusInEvent(QFocusEvent* event) {
   updateTab(m_selected + 1);
-  announceFocusedTab(*this);
+  emit focusEntered();
   QWidget::focusInEvent(event);
 }
 
@@ -398,7 +217,5 @@ void TabStrip::focusOutEvent(QFocusEvent* event) {
   updateTab(m_selected + 1);
   QWidget::focusOutEvent(event);
 }
-
-
 
 }  // namespace varnok

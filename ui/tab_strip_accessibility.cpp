@@ -23,9 +23,7 @@ class TabAccessibility final : public QAccessibleInterface, public QAccessibleAc
 
   bool isValid() const override { return m_strip && m_index >= 1 && m_index <= m_strip->count(); }
   QObject* object() const override { return nullptr; }
-  QWindow* window() const override {
-    return m_strip ? m_strip->window()->windowHandle() : nullptr;
-  }
+  QWindow* window() const override { return m_strip ? m_strip->window()->windowHandle() : nullptr; }
   QAccessibleInterface* parent() const override {
     return QAccessible::queryAccessibleInterface(m_strip.data());
   }
@@ -80,7 +78,8 @@ class TabStripAccessibility final : public QAccessibleWidget {
   explicit TabStripAccessibility(TabStrip* strip)
       : QAccessibleWidget(strip, QAccessible::PageTabList) {}
   ~TabStripAccessibility() override {
-    for (const QAccessible::Id id : std::as_const(m_tabs)) QAccessible::deleteAccessibleInterface(id);
+    for (const QAccessible::Id id : std::as_const(m_tabs))
+      QAccessible::deleteAccessibleInterface(id);
   }
 
   int childCount() const override { return strip()->count(); }
@@ -133,16 +132,6 @@ void announceTabFocus(TabStrip& strip) {
   QAccessible::updateAccessibility(&focus);
 }
 
-}  // namespace
-
-void installTabStripAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(tabStripFactory);
-    return true;
-  }();
-  (void)installed;
-}
-
 void announceSelectedTab(TabStrip& strip, int previous) {
   if (!QAccessible::isActive()) return;
   QAccessibleInterface* list = QAccessible::queryAccessibleInterface(&strip);
@@ -184,6 +173,23 @@ void announceFocusedTab(TabStrip& strip) {
   QTimer::singleShot(0, &strip, [&strip] {
     if (strip.hasFocus()) announceTabFocus(strip);
   });
+}
+
+}  // namespace
+
+void installTabStripAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(tabStripFactory);
+    return true;
+  }();
+  (void)installed;
+}
+
+void announceTabStripChanges(TabStrip& strip) {
+  QObject::connect(&strip, &TabStrip::selectionMoved, &strip,
+                   [&strip](int previous) { announceSelectedTab(strip, previous); });
+  QObject::connect(&strip, &TabStrip::focusEntered, &strip,
+                   [&strip] { announceFocusedTab(strip); });
 }
 
 }  // namespace varnok

@@ -8,11 +8,8 @@ class TabStrip;
 // caption. Installing it again changes nothing.
 void installTabStripAccessibility();
 
-// Tells screen readers that the selection moved from tab `previous` (1-based) to the tab now
-// selected.
-void announceSelectedTab(TabStrip& strip, int previous);
-
-// Tells screen readers which tab has the focus once the strip has taken it.
-void announceFocusedTab(TabStrip& strip);
+// From now on tells screen readers when the strip's selection moves from one tab to another and
+// which tab has the focus once the strip has taken it.
+void announceTabStripChanges(TabStrip& strip);
 
 }  // namespace varnok

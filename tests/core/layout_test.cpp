@@ -54,11 +54,10 @@ const std::vector<CodePageCase>& codePageCases() {
        u'\u0416'},
       {"Cyrillic1251", 1251, std::u16string(u"Ann\0x\u0439\u044F\0", 8), u"\u0402\u0410",
        u'\u00E9'},
-      {"Cyrillic866", 866, std::u16string(u"Ann\0x\u0449\u00A0\0", 8), u"\u0410\u2514",
-       u'\u00E9'},
+      {"Cyrillic866", 866, std::u16string(u"Ann\0x\u0449\u00A0\0", 8), u"\u0410\u2514", u'\u00E9'},
       // A double-byte page could not keep eight bytes as eight characters: Latin-1 instead.
-      {"JapaneseDoubleByte932", 932, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8),
-       u"\u0080\u00C0", u'\u0416'},
+      {"JapaneseDoubleByte932", 932, std::u16string(u"Ann\0x\u00E9\u00FF\0", 8), u"\u0080\u00C0",
+       u'\u0416'},
 #endif
   };
   return cases;
@@ -161,8 +160,8 @@ TEST_P(MemberOffset, LandsAtItsFileOffsetOnly) {
     if (PartyBlockOffset + i == c.fileOffset)
       EXPECT_EQ(written[i], 0xA5 ^ original[i]) << c.member;
     else
-      ASSERT_EQ(written[i], original[i]) << c.member << " also changed file offset "
-                                         << PartyBlockOffset + i;
+      ASSERT_EQ(written[i], original[i])
+          << c.member << " also changed file offset " << PartyBlockOffset + i;
   }
 }
 
@@ -194,8 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
         MemberCase{"AGIR", 1, 68'751, flip<&CharacterRecord::AGIR>()},
         MemberCase{"MOVL", 1, 68'752, flip<&CharacterRecord::MOVL>()},
         MemberCase{"MOVR", 1, 68'753, flip<&CharacterRecord::MOVR>()},
-        MemberCase{"Item(0)", 1, 68'761, flipItem(0)}, MemberCase{"Item(1)", 1, 68'763, flipItem(1)},
-        MemberCase{"Item(2)", 1, 68'765, flipItem(2)}, MemberCase{"Item(3)", 1, 68'767, flipItem(3)},
+        MemberCase{"Item(0)", 1, 68'761, flipItem(0)},
+        MemberCase{"Item(1)", 1, 68'763, flipItem(1)},
+        MemberCase{"Item(2)", 1, 68'765, flipItem(2)},
+        MemberCase{"Item(3)", 1, 68'767, flipItem(3)},
         MemberCase{"Magic(0)", 1, 68'768, flipMagic(0)},
         MemberCase{"Magic(3) of character 2", 2, 68'827, flipMagic(3)},
         MemberCase{"Ailments of character 30", 30, 70'396, flip<&CharacterRecord::Ailments>()}),

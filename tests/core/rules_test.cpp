@@ -15,6 +15,8 @@ struct LeadingCase {
 };
 
 TEST(LeadingValue, ReadsTheNumberATextBeginsWith) {
+  // Kept as a grid: five cases to a line.
+  // clang-format off
   const LeadingCase cases[] = {
       {u"", 0},        {u"-", 0},         {u".", 0},          {u"abc", 0},     {u"42", 42},
       {u"007", 7},     {u"+5", 5},        {u"-5", -5},        {u" 1 2 ", 12},  {u"1\t2\n3", 123},
@@ -37,6 +39,7 @@ TEST(LeadingValue, ReadsTheNumberATextBeginsWith) {
       {u"&O10227723114670034035", 0x212FD3266E0381Dp0},
       {u"&HFFFFFFFFFFFFFFFFF", 0x1p68},
       {u"&H" + std::u16string(300, u'F'), HUGE_VAL}};
+  // clang-format on
   for (const auto& c : cases) {
     const std::string shown(c.text.begin(), c.text.end());
     EXPECT_EQ(LeadingValue(c.text), c.value) << shown;
@@ -87,10 +90,10 @@ struct ClampCase {
 
 TEST(ClampText, HoldsTheBoxWithinZeroTo255AndStoresTheResult) {
   const ClampCase cases[] = {
-      {u"300", u"255", 255}, {u"9e9", u"255", 255}, {u"-5", u"0", 0},   {u"255", u"255", 255},
-      {u"0", u"0", 0},       {u"256", u"255", 255}, {u"007", u"007", 7}, {u"-0", u"-0", 0},
+      {u"300", u"255", 255}, {u"9e9", u"255", 255},   {u"-5", u"0", 0},     {u"255", u"255", 255},
+      {u"0", u"0", 0},       {u"256", u"255", 255},   {u"007", u"007", 7},  {u"-0", u"-0", 0},
       {u"-.1", u"0", 0},     {u"&HFFF", u"255", 255}, {u"12a", u"12a", 12}, {u"", u"", 77},
-      {u"-", u"-", 77},      {u".", u".", 77},      {u"x", u"x", 77},   {u"1.5", u"1.5", 2}};
+      {u"-", u"-", 77},      {u".", u".", 77},        {u"x", u"x", 77},     {u"1.5", u"1.5", 2}};
   for (const auto& c : cases) {
     ReentrantBox box;
     box.type(c.typed);
@@ -113,6 +116,8 @@ TEST(ClampText, TypingKeyByKeyStoresEachStep) {
 }
 
 TEST(BoxTextToByte, RoundsHalvesToEven) {
+  // Kept as a grid of cases.
+  // clang-format off
   const std::pair<std::u16string, int> cases[] = {
       {u"0.5", 0}, {u"1.5", 2}, {u"2.5", 2}, {u"3.5", 4}, {u".5", 0},     {u"254.5", 254},
       {u"2.4", 2}, {u"2.6", 3}, {u"7", 7},   {u"255", 255}, {u"0.49999", 0}, {u"1e2", 100},
@@ -120,6 +125,7 @@ TEST(BoxTextToByte, RoundsHalvesToEven) {
       {u"254.50000000000000000001", 255}, {u"3.50000000000000000000", 4},
       {u"0." + std::u16string(400, u'0') + u"25e401", 2}, {u"25.5e1", 255},
       {u"-0.5", 0}, {u"&H212FD3266E0381D", 255}, {u"1" + std::u16string(400, u'0'), 255}};
+  // clang-format on
   for (const auto& [text, byte] : cases)
     EXPECT_EQ(boxTextToByte(text), std::optional<std::uint8_t>(byte))
         << std::string(text.begin(), text.end());
@@ -168,7 +174,9 @@ TEST(CodeLists, EveryEntryStartsWithItsCodeAndListCodeRecoversIt) {
     std::size_t count;
     std::size_t width;
     std::size_t longest;
-  } lists[] = {{ClassList(), 32, 2, 7}, {ItemList(), 256, 3, 22}, {MagicList(), 256, 3, 13}};
+  } lists[] = {{ClassList(), 32, ClassCodeWidth, 7},
+               {ItemList(), 256, ItemCodeWidth, 22},
+               {MagicList(), 256, MagicCodeWidth, 13}};
   for (const auto& l : lists) {
     ASSERT_EQ(l.list.size(), l.count);
     std::size_t longest = 0;

@@ -15,11 +15,13 @@
 
 #include "savestate/state_file.h"
 #include "support/state_bytes.h"
+#include "support/test_names.h"
 
 namespace varnok {
 namespace {
 
 using testing::Bytes;
+using testing::NameFromWhat;
 using testing::stateBytes;
 
 constexpr std::size_t StateLength = 72'400;
@@ -90,8 +92,7 @@ class MemoryFiles final : public FileSystem {
       const std::size_t available =
           offset < m_owner.bytes.size() ? m_owner.bytes.size() - offset : 0;
       got = std::min(wanted, available);
-      std::copy_n(m_owner.bytes.begin() + static_cast<std::ptrdiff_t>(offset), got,
-                  buffer.begin());
+      std::copy_n(m_owner.bytes.begin() + static_cast<std::ptrdiff_t>(offset), got, buffer.begin());
       return fault == Fault::Fails ? io() : std::error_code{};
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
@@ -192,8 +193,8 @@ class Sequence {
     const bool blockInFile = files.bytes.size() >= PartyBlockEnd;
     const bool blockWanted = blockInFile && std::equal(wanted.begin(), wanted.end(), blockBegin());
     const bool blockAsBefore =
-        !blockInFile || std::equal(blockBegin(), blockBegin() + PartyBlockSize,
-                                   before.begin() + PartyBlockOffset);
+        !blockInFile ||
+        std::equal(blockBegin(), blockBegin() + PartyBlockSize, before.begin() + PartyBlockOffset);
 
     EXPECT_EQ(state.Party, m_edits) << context << ": the edits were lost";
     EXPECT_EQ(files.bytes.size(), before.size()) << context;
@@ -202,10 +203,11 @@ class Sequence {
     const bool refused = error && error->code() == StateFileErrc::ChangedOnDisk;
     const bool checked = ifChanged == IfChangedOnDisk::Refuse && reachedTheCheck(step, before);
     if (checked) {
-      EXPECT_EQ(refused, foreignSeen) << context << (foreignSeen ? ": another program's change "
-                                                                   "was overwritten"
-                                                                 : ": a change of its own was "
-                                                                   "taken for another's");
+      EXPECT_EQ(refused, foreignSeen) << context
+                                      << (foreignSeen ? ": another program's change "
+                                                        "was overwritten"
+                                                      : ": a change of its own was "
+                                                        "taken for another's");
     }
 
     const bool whole = error == std::nullopt || contains(said, "closing the file failed");
@@ -242,9 +244,8 @@ class Sequence {
       m_moneyPending = false;
       m_foreignParty = m_foreignMoney = false;
     } else {
-      m_moneyPending = !files.flushSucceeded &&
-                       (wasPending || money() != moneyOf(before) ||
-                        (files.flushCalled && step.money));
+      m_moneyPending = !files.flushSucceeded && (wasPending || money() != moneyOf(before) ||
+                                                 (files.flushCalled && step.money));
       if (files.flushSucceeded) m_moneyPending = false;
     }
     if (!error) return std::nullopt;
@@ -277,8 +278,7 @@ class Sequence {
         m_cut = true;
         return;
     }
-    if (!std::equal(blockBegin(), blockBegin() + PartyBlockSize,
-                    before.begin() + PartyBlockOffset))
+    if (!std::equal(blockBegin(), blockBegin() + PartyBlockSize, before.begin() + PartyBlockOffset))
       m_foreignParty = true;
     if (m_moneyPending && money() != moneyOf(before)) m_foreignMoney = true;
   }
@@ -353,8 +353,8 @@ TEST(SaveSequences, EverySequenceOfFaultsAndForeignChangesLeavesWhatTheMessagesS
   for (const auto& first : faults)
     for (const bool firstMoney : {false, true})
       for (const Foreign change :
-           {Foreign::None, Foreign::Block, Foreign::FirstSaveSetBack,
-            Foreign::RecordHalfOldHalfNew, Foreign::Money, Foreign::CutBelowBlock})
+           {Foreign::None, Foreign::Block, Foreign::FirstSaveSetBack, Foreign::RecordHalfOldHalfNew,
+            Foreign::Money, Foreign::CutBelowBlock})
         for (const auto& second : faults)
           for (const bool secondMoney : {false, true}) {
             std::ostringstream where;
@@ -440,19 +440,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Foreign::None,
                       {PlannedFault{7, Fault::Fails}, false},
                       "the party was written and read back, but closing the file failed"}),
-    [](const auto& test) {
-      std::string name;
-      bool upper = true;
-      for (const char ch : std::string(test.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-          upper = true;
-        } else {
-          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-          upper = false;
-        }
-      }
-      return name;
-    });
+    NameFromWhat);
 
 }  // namespace
 }  // namespace varnok

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstring>
 #include <functional>
 #include <future>
@@ -24,14 +24,18 @@
 
 #include "rules/value_rules.h"
 #include "savestate/state_file.h"
+#include "support/test_names.h"
 #include "temp_state_file.h"
 
 namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::stateBytes;
+using testing::differingOffsets;
+using testing::LevelOfCharacter3;
+using testing::NameFromWhat;
 using testing::readAll;
+using testing::stateBytes;
 using testing::TempFolder;
 using testing::writeAll;
 
@@ -40,13 +44,6 @@ constexpr std::size_t FullLength = 72'400;
 bool inWrittenRegions(std::size_t offset) {
   return (offset >= PartyBlockOffset && offset < PartyBlockEnd) ||
          (offset >= MoneyOffset && offset < MoneyEnd);
-}
-
-std::vector<std::size_t> differingOffsets(const Bytes& a, const Bytes& b) {
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) offsets.push_back(i);
-  return offsets;
 }
 
 // Counts the busy pointer and answers the money switch as told.
@@ -105,18 +102,19 @@ TEST_F(StateFileTest, AnEditChangesOnlyTheBytesOfTheEditedMember) {
   const Bytes original = stateBytes(FullLength, 13);
   const auto path = folder.file("state.gs0", original);
   LoadState(state, path, host);
-  state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
+  state.Party[3].Level = static_cast<std::uint8_t>(original[LevelOfCharacter3] ^ 0xFF);
   state.Party[5].Name = nameFromBoxText(u"Sir Max");
   SaveState(state, path, IfChangedOnDisk::Refuse, host);
   const Bytes saved = readAll(path);
   const std::size_t name5 = PartyBlockOffset + 4 * RecordSize;
   for (std::size_t offset : differingOffsets(original, saved))
-    EXPECT_TRUE(offset == 68'851 || (offset >= name5 && offset < name5 + NameLength)) << offset;
-  EXPECT_EQ(saved[68'851], original[68'851] ^ 0xFF);
+    EXPECT_TRUE(offset == LevelOfCharacter3 || (offset >= name5 && offset < name5 + NameLength))
+        << offset;
+  EXPECT_EQ(saved[LevelOfCharacter3], original[LevelOfCharacter3] ^ 0xFF);
   EXPECT_EQ(Bytes(saved.begin() + name5, saved.begin() + name5 + 8),
             (Bytes{'S', 'i', 'r', 0, 0, 0, 0, 0}));
   // The party in memory is what the file now holds.
-  EXPECT_EQ(state.Party[3].Level, saved[68'851]);
+  EXPECT_EQ(state.Party[3].Level, saved[LevelOfCharacter3]);
   EXPECT_EQ(state.Party[5].Name, std::u16string(u"Sir\0\0\0\0\0", 8));
 }
 
@@ -165,15 +163,16 @@ TEST_F(StateFileTest, LoadingASecondFileReplacesThePartyAndKeepsCurrent) {
 
 // The path reaches the system as it stands, not through a narrow code page.
 TEST_F(StateFileTest, FileNamesOutsideAsciiLoadAndSave) {
-  for (const std::filesystem::path name : {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0",
-                                           u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
+  for (const std::filesystem::path name :
+       {u8"\u041F\u0430\u0440\u0442\u0438\u044F.gs0", u8"\u30D1\u30FC\u30C6\u30A3\u30FC.gs0"}) {
     const Bytes original = stateBytes(FullLength, 31);
     const auto path = folder.file(name, original);
     LoadState(state, path, host);
-    state.Party[3].Level = static_cast<std::uint8_t>(original[68'851] ^ 0xFF);
+    state.Party[3].Level = static_cast<std::uint8_t>(original[LevelOfCharacter3] ^ 0xFF);
     SaveState(state, path, IfChangedOnDisk::Refuse, host);
     const Bytes saved = readAll(folder.path() / name);
-    EXPECT_EQ(differingOffsets(original, saved), std::vector<std::size_t>{68'851}) << path;
+    EXPECT_EQ(differingOffsets(original, saved), std::vector<std::size_t>{LevelOfCharacter3})
+        << path;
     std::vector<std::filesystem::path> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
       names.push_back(entry.path().filename());
@@ -210,8 +209,8 @@ TEST(ReasonText, IsOneClauseOfUtf8WithoutClosingPeriodOrLineBreak) {
                                      std::make_error_code(std::errc::io_error),
                                      StateFileErrc::ChangedOnDisk};
 #ifdef _WIN32
-  for (const DWORD error : {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION,
-                            ERROR_DISK_FULL})
+  for (const DWORD error :
+       {ERROR_FILE_NOT_FOUND, ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_DISK_FULL})
     codes.emplace_back(static_cast<int>(error), std::system_category());
 #endif
   for (const std::error_code& code : codes) {
@@ -302,8 +301,8 @@ TEST_P(Refused, LeavesTheFileAsItWasAndSaysWhy) {
 // A named pipe with its server end open, so opening the path would connect to it; the pipe
 // lives as long as the folder.
 std::filesystem::path makeFifo(TempFolder& folder) {
-  const std::filesystem::path path = L"\\\\.\\pipe\\varnok-" +
-                                     std::to_wstring(GetCurrentProcessId()) + L"-pipe.gs0";
+  const std::filesystem::path path =
+      L"\\\\.\\pipe\\varnok-" + std::to_wstring(GetCurrentProcessId()) + L"-pipe.gs0";
   HANDLE server = CreateNamedPipeW(path.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
                                    PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr);
   EXPECT_NE(server, INVALID_HANDLE_VALUE) << GetLastError();
@@ -325,18 +324,20 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         Refusal{"load of a missing path",
                 [](TempFolder& f, EditorState&) { return f.path() / "missing.gs0"; },
-                FileAction::Load, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+                FileAction::Load, false,
+                std::make_error_code(std::errc::no_such_file_or_directory)},
         Refusal{"save to a file deleted since loading",
                 [](TempFolder& f, EditorState& s) {
                   const auto path = loadedFile(f, s, FullLength);
                   std::filesystem::remove(path);
                   return path;
                 },
-                FileAction::Save, false, std::make_error_code(std::errc::no_such_file_or_directory)},
+                FileAction::Save, false,
+                std::make_error_code(std::errc::no_such_file_or_directory)},
         Refusal{"load of a folder", [](TempFolder& f, EditorState&) { return f.path(); },
-                FileAction::Load, false, StateFileErrc::NotRegularFile},
-        Refusal{FifoKind, [](TempFolder& f, EditorState&) { return makeFifo(f); },
-                FileAction::Load, false, StateFileErrc::NotRegularFile},
+                FileAction::Load, false, FileErrc::NotRegularFile},
+        Refusal{FifoKind, [](TempFolder& f, EditorState&) { return makeFifo(f); }, FileAction::Load,
+                false, FileErrc::NotRegularFile},
         Refusal{"load of an empty file",
                 [](TempFolder& f, EditorState&) { return f.file("e.gs0", {}); }, FileAction::Load,
                 false, StateFileErrc::NotGenecystState},
@@ -370,19 +371,7 @@ INSTANTIATE_TEST_SUITE_P(
                   return f.file("state.gs0", stateBytes(FullLength, 1));
                 },
                 FileAction::Save, false, StateFileErrc::NotReadFromThisFile}),
-    [](const auto& test) {
-      std::string name;
-      bool upper = true;
-      for (const char c : std::string(test.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(c))) {
-          upper = true;
-        } else {
-          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
-          upper = false;
-        }
-      }
-      return name;
-    });
+    NameFromWhat);
 
 TEST_F(StateFileTest, ShortFileLoadNamesTheLengthsAndChangesNothing) {
   const Bytes bytes = stateBytes(PartyBlockEnd - 1, 3);
@@ -484,8 +473,7 @@ class FaultyFiles final : public FileSystem {
         }
         return m_owner.tearCode;
       }
-      if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails)
-        return io();
+      if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails) return io();
       return m_real->writeAt(offset, data, written);
     }
     std::error_code flush() override { return m_owner.take(Step::Flush) ? io() : m_real->flush(); }
@@ -514,7 +502,7 @@ TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead)
   const auto path = folder.file("first.gs0", first);
   const auto other = folder.file("other.gs0", stateBytes(FullLength, 20));
   LoadState(state, path, host, files);
-  state.Party[3].Level = static_cast<std::uint8_t>(first[68'851] ^ 0x0F);
+  state.Party[3].Level = static_cast<std::uint8_t>(first[LevelOfCharacter3] ^ 0x0F);
   const EditorState before = state;
   files.failAt = GetParam();
   if (GetParam() == Step::Write || GetParam() == Step::Flush) {
@@ -528,14 +516,14 @@ TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead)
   EXPECT_EQ(state.Loaded, 1);
 
   SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
-  EXPECT_EQ(differingOffsets(first, readAll(path)), std::vector<std::size_t>{68'851});
+  EXPECT_EQ(differingOffsets(first, readAll(path)), std::vector<std::size_t>{LevelOfCharacter3});
 }
 
 TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   const Bytes bytes = stateBytes(FullLength, 22);
   const auto path = folder.file("state.gs0", bytes);
   LoadState(state, path, host, files);
-  state.Party[3].Level = static_cast<std::uint8_t>(bytes[68'851] ^ 0x0F);
+  state.Party[3].Level = static_cast<std::uint8_t>(bytes[LevelOfCharacter3] ^ 0x0F);
   const PartyBlock edited = state.Party;
   files.failAt = GetParam();
   try {
@@ -552,7 +540,7 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   EXPECT_EQ(host.shown, host.restored);
   const Bytes after = readAll(path);
   EXPECT_EQ(after.size(), bytes.size());
-  for (std::size_t offset : differingOffsets(bytes, after)) EXPECT_EQ(offset, 68'851u);
+  for (std::size_t offset : differingOffsets(bytes, after)) EXPECT_EQ(offset, LevelOfCharacter3);
   if (GetParam() == Step::Open || GetParam() == Step::Read || GetParam() == Step::Write) {
     EXPECT_EQ(after, bytes) << "the failure came before the block was written";
   }
@@ -560,7 +548,7 @@ TEST_P(InjectedFault, FailedSaveNeverChangesThePartyAndIsNeverReportedAsDone) {
   // The editor stays usable: the next save goes through, and a block this editor half-saved is
   // not taken for another program's change.
   SaveState(state, path, IfChangedOnDisk::Refuse, host, files);
-  EXPECT_EQ(readAll(path)[68'851], bytes[68'851] ^ 0x0F);
+  EXPECT_EQ(readAll(path)[LevelOfCharacter3], bytes[LevelOfCharacter3] ^ 0x0F);
 }
 
 std::string stepName(const ::testing::TestParamInfo<Step>& info) {
@@ -656,32 +644,20 @@ constexpr const char* MoneyPartlyWritten =
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TornSave,
-    ::testing::Values(
-        TornWrite{"block torn, money off", false, 1, std::nullopt, false, PutBack},
-        TornWrite{"block torn, money off, put-back fails", false, 1, std::nullopt, true,
-                  PartlyWritten},
-        TornWrite{"block torn, money on", true, 1, std::nullopt, false, PutBack},
-        TornWrite{"block torn, money on, put-back fails", true, 1, std::nullopt, true,
-                  PartlyWritten},
-        TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
-        TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt, true,
-                  MoneyPartlyWritten},
-        TornWrite{"block write lands nothing", false, 1, 0, false, "the file was not changed"},
-        TornWrite{"block write lands only bytes that were already there", false, 1, 10, false,
-                  "the file was not changed"}),
-    [](const auto& test) {
-      std::string name;
-      bool upper = true;
-      for (const char ch : std::string(test.param.what)) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) {
-          upper = true;
-        } else {
-          name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-          upper = false;
-        }
-      }
-      return name;
-    });
+    ::testing::Values(TornWrite{"block torn, money off", false, 1, std::nullopt, false, PutBack},
+                      TornWrite{"block torn, money off, put-back fails", false, 1, std::nullopt,
+                                true, PartlyWritten},
+                      TornWrite{"block torn, money on", true, 1, std::nullopt, false, PutBack},
+                      TornWrite{"block torn, money on, put-back fails", true, 1, std::nullopt, true,
+                                PartlyWritten},
+                      TornWrite{"block whole, money torn", true, 2, std::nullopt, false, PutBack},
+                      TornWrite{"block whole, money torn, put-back fails", true, 2, std::nullopt,
+                                true, MoneyPartlyWritten},
+                      TornWrite{"block write lands nothing", false, 1, 0, false,
+                                "the file was not changed"},
+                      TornWrite{"block write lands only bytes that were already there", false, 1,
+                                10, false, "the file was not changed"}),
+    NameFromWhat);
 
 // A block on disk mixing the bytes last read and bytes of an unfinished save is this editor's
 // own; one byte that is neither is another program's change.
@@ -740,8 +716,7 @@ TEST_F(StateFileTest, ASavesReasonHoldsTheSystemsWordsAsUtf8) {
   } catch (const StateFileError& error) {
     const std::string& reason = error.reason();
     EXPECT_EQ(reason.rfind(reasonText(files.tearCode), 0), 0u) << reason;
-    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))),
-              std::string::npos)
+    EXPECT_NE(reason.find(reasonText(std::make_error_code(std::errc::io_error))), std::string::npos)
         << reason;
 #ifdef _WIN32
     EXPECT_GT(MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, reason.data(),

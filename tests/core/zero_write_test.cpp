@@ -31,8 +31,8 @@ namespace varnok {
 namespace {
 
 using testing::Bytes;
-using testing::stateBytes;
 using testing::readAll;
+using testing::stateBytes;
 using testing::TempFolder;
 
 TEST(ZeroByteWrite, IsAnErrorAndTheSaveEndsWithTheFileUnchanged) {
@@ -55,7 +55,7 @@ TEST(ZeroByteWrite, IsAnErrorAndTheSaveEndsWithTheFileUnchanged) {
   const bool ended = save.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   acceptNothing = false;  // lets a hung save finish, so the test can report it
   ASSERT_TRUE(ended) << "the save kept asking to write";
-  EXPECT_EQ(save.get(), StateFileErrc::NothingWritten);
+  EXPECT_EQ(save.get(), FileErrc::NothingWritten);
   EXPECT_EQ(readAll(path), bytes);
 
   SaveState(state, path);

@@ -25,17 +25,22 @@ class BoxCharactersTest : public QObject {
 
 void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
   QTest::addColumn<QString>("box");
-  QTest::addColumn<QString>("typed");    // key by key, into the emptied box
-  QTest::addColumn<QString>("pasted");   // then pasted at the cursor
+  QTest::addColumn<QString>("typed");   // key by key, into the emptied box
+  QTest::addColumn<QString>("pasted");  // then pasted at the cursor
   QTest::addColumn<QString>("shown");
   QTest::addColumn<QByteArray>("stored");  // the member's bytes in the record
 
   QTest::newRow("typing an Omega into the name does nothing")
-      << "txtName" << QStringLiteral("\u03A9mega") << "" << "mega" << QByteArray("mega\0\0\0\0", 8);
+      << "txtName" << QStringLiteral("\u03A9mega") << ""
+      << "mega" << QByteArray("mega\0\0\0\0", 8);
   QTest::newRow("a pasted name keeps the characters the code page holds")
-      << "txtName" << "" << QStringLiteral("\u03A9mega") << "mega" << QByteArray("mega\0\0\0\0", 8);
+      << "txtName"
+      << "" << QStringLiteral("\u03A9mega") << "mega" << QByteArray("mega\0\0\0\0", 8);
   QTest::newRow("a pasted line feed is left out of the name")
-      << "txtName" << "" << "Ann\nBo" << "AnnBo" << QByteArray("AnnBo\0\0\0", 8);
+      << "txtName"
+      << ""
+      << "Ann\nBo"
+      << "AnnBo" << QByteArray("AnnBo\0\0\0", 8);
   QTest::newRow("a soft hyphen, which the name would store as a byte it never shows, is left out")
       << "txtName" << QStringLiteral("Ann\u00AD") << QStringLiteral("\u00ADBo") << "AnnBo"
       << QByteArray("AnnBo\0\0\0", 8);
@@ -52,20 +57,33 @@ void BoxCharactersTest::aBoxShowsOnlyWhatItsMemberCanStore_data() {
   QTest::newRow("letters of the code page stay in the name")
       << "txtName" << letters << "" << letters << QByteArray("\xC9mile\0\0\0", 8);
   QTest::newRow("full-width digits are refused by a numeric box")
-      << "txtLevel" << QStringLiteral("\uFF11\uFF12") << "" << "" << QByteArray("\x0B", 1);
+      << "txtLevel" << QStringLiteral("\uFF11\uFF12") << ""
+      << "" << QByteArray("\x0B", 1);
   QTest::newRow("Arabic-Indic digits pasted into a numeric box are left out")
-      << "txtHPL" << "" << QStringLiteral("\u0661\u06F27") << "7" << QByteArray("\x07", 1);
+      << "txtHPL"
+      << "" << QStringLiteral("\u0661\u06F27") << "7" << QByteArray("\x07", 1);
   QTest::newRow("invisible and no-break spaces are left out of a numeric box")
       << "txtMPR" << QStringLiteral("1\u00A0") << QStringLiteral("\u200F2\uFEFF") << "12"
       << QByteArray("\x0C", 1);
   QTest::newRow("hexadecimal text keeps working in a numeric box")
-      << "txtATTL" << "&HF" << "" << "&HF" << QByteArray("\x0F", 1);
-  QTest::newRow("an exponent keeps working in a numeric box")
-      << "txtDEFR" << "1e2" << "" << "1e2" << QByteArray("\x64", 1);
+      << "txtATTL"
+      << "&HF"
+      << ""
+      << "&HF" << QByteArray("\x0F", 1);
+  QTest::newRow("an exponent keeps working in a numeric box") << "txtDEFR"
+                                                              << "1e2"
+                                                              << ""
+                                                              << "1e2" << QByteArray("\x64", 1);
   QTest::newRow("a hexadecimal letter after digits keeps working in a numeric box")
-      << "txtAGIL" << "12a" << "" << "12a" << QByteArray("\x0C", 1);
+      << "txtAGIL"
+      << "12a"
+      << ""
+      << "12a" << QByteArray("\x0C", 1);
   QTest::newRow("letters no number holds are refused by a numeric box")
-      << "txtMOVR" << "1x2" << "" << "12" << QByteArray("\x0C", 1);
+      << "txtMOVR"
+      << "1x2"
+      << ""
+      << "12" << QByteArray("\x0C", 1);
 }
 
 namespace {
@@ -78,7 +96,7 @@ struct Member {
 Member memberOf(const QString& box) {
   if (box == QLatin1String("txtName")) return {0, NameLength};
   const std::pair<const char*, std::size_t> numeric[] = {
-      {"txtLevel", 11}, {"txtHPL", 13}, {"txtMPR", 17}, {"txtATTL", 18},
+      {"txtLevel", 11}, {"txtHPL", 13},  {"txtMPR", 17}, {"txtATTL", 18},
       {"txtDEFR", 21},  {"txtAGIL", 22}, {"txtMOVR", 25}};
   for (const auto& [name, offset] : numeric)
     if (box == QLatin1String(name)) return {offset, 1};

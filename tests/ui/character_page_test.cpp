@@ -14,10 +14,10 @@ constexpr int Shown = 4;  // the character every edit of the table goes to
 StateFile pageFixture() {
   StateFile file(50);
   file.setName(Shown, {'L', 'e', 'n', 'a', 0xE9, 'x', 'y', 'z'});
-  file.setByte(fileOffset(Shown, 10), 3);   // Class
-  file.setByte(fileOffset(Shown, 37), 5);   // Item(2)
-  file.setByte(fileOffset(Shown, 43), 0);   // Magic(3)
-  file.setByte(fileOffset(Shown, 44), 3);   // Ailments
+  file.setByte(fileOffset(Shown, 10), 3);  // Class
+  file.setByte(fileOffset(Shown, 37), 5);  // Item(2)
+  file.setByte(fileOffset(Shown, 43), 0);  // Magic(3)
+  file.setByte(fileOffset(Shown, 44), 3);  // Ailments
   for (std::size_t offset = 11; offset <= 25; ++offset)
     file.setByte(fileOffset(Shown, offset), static_cast<std::uint8_t>(offset));
   return file;
@@ -51,7 +51,7 @@ void CharacterPageTest::eachEditLandsInItsOwnMemberOnly_data() {
   const struct {
     const char* box;
     std::size_t offset;
-  } numeric[] = {{"txtLevel", 11}, {"txtHPL", 13}, {"txtHPR", 15},  {"txtMPL", 16},
+  } numeric[] = {{"txtLevel", 11}, {"txtHPL", 13},  {"txtHPR", 15},  {"txtMPL", 16},
                  {"txtMPR", 17},   {"txtATTL", 18}, {"txtATTR", 19}, {"txtDEFL", 20},
                  {"txtDEFR", 21},  {"txtAGIL", 22}, {"txtAGIR", 23}, {"txtMOVL", 24},
                  {"txtMOVR", 25}};
@@ -62,36 +62,48 @@ void CharacterPageTest::eachEditLandsInItsOwnMemberOnly_data() {
         << QByteArray(1, static_cast<char>(value)) << QString::number(value);
   }
   QTest::newRow("300 typed into txtHPR shows and stores 255")
-      << "txtHPR" << "type" << "300" << std::vector<std::size_t>{15} << QByteArray("\xFF", 1)
-      << "255";
+      << "txtHPR"
+      << "type"
+      << "300" << std::vector<std::size_t>{15} << QByteArray("\xFF", 1) << "255";
   QTest::newRow("-5 typed into txtATTL shows and stores 0")
-      << "txtATTL" << "type" << "-5" << std::vector<std::size_t>{18} << QByteArray(1, '\0')
-      << "0";
+      << "txtATTL"
+      << "type"
+      << "-5" << std::vector<std::size_t>{18} << QByteArray(1, '\0') << "0";
   QTest::newRow("007 is stored as 7 and still shown as typed")
-      << "txtMOVL" << "type" << "007" << std::vector<std::size_t>{24} << QByteArray("\x07", 1)
-      << "007";
+      << "txtMOVL"
+      << "type"
+      << "007" << std::vector<std::size_t>{24} << QByteArray("\x07", 1) << "007";
 
   const std::vector<std::size_t> name{0, 1, 2, 3, 4, 5, 6, 7};
   QTest::newRow("a name with a space is stored up to the space, filled with NUL")
-      << "txtName" << "type" << "Sir Max" << name << QByteArray("Sir\0\0\0\0\0", 8)
-      << "Sir Max";
+      << "txtName"
+      << "type"
+      << "Sir Max" << name << QByteArray("Sir\0\0\0\0\0", 8) << "Sir Max";
   QTest::newRow("a name beginning with a space is stored as eight NUL")
-      << "txtName" << "type" << " Lead" << name << QByteArray(8, '\0') << " Lead";
+      << "txtName"
+      << "type"
+      << " Lead" << name << QByteArray(8, '\0') << " Lead";
   QTest::newRow("a name of eight letters is stored exactly")
-      << "txtName" << "type" << "Abcdefgh" << name << QByteArray("Abcdefgh", 8) << "Abcdefgh";
+      << "txtName"
+      << "type"
+      << "Abcdefgh" << name << QByteArray("Abcdefgh", 8) << "Abcdefgh";
 
   QTest::newRow("choosing 12-HERO stores class 12")
-      << "cboClass" << "pick" << "12-" << std::vector<std::size_t>{10} << QByteArray("\x0C", 1)
-      << "12-HERO";
+      << "cboClass"
+      << "pick"
+      << "12-" << std::vector<std::size_t>{10} << QByteArray("\x0C", 1) << "12-HERO";
   QTest::newRow("choosing 128-Medical Herb(E) in the third item stores item 2 only")
-      << "cboItem(2)" << "pick" << "128-" << std::vector<std::size_t>{37}
-      << QByteArray("\x80", 1) << "128-Medical Herb(E)";
+      << "cboItem(2)"
+      << "pick"
+      << "128-" << std::vector<std::size_t>{37} << QByteArray("\x80", 1) << "128-Medical Herb(E)";
   QTest::newRow("choosing 192-Heal(4) in the fourth magic stores magic 3 only")
-      << "cboMagic(3)" << "pick" << "192-" << std::vector<std::size_t>{43}
-      << QByteArray("\xC0", 1) << "192-Heal(4)";
+      << "cboMagic(3)"
+      << "pick"
+      << "192-" << std::vector<std::size_t>{43} << QByteArray("\xC0", 1) << "192-Heal(4)";
   QTest::newRow("Set as OK clears the ailment")
-      << "optAilments(1)" << "click" << "" << std::vector<std::size_t>{44} << QByteArray(1, '\0')
-      << "Set as OK";
+      << "optAilments(1)"
+      << "click"
+      << "" << std::vector<std::size_t>{44} << QByteArray(1, '\0') << "Set as OK";
 }
 
 void CharacterPageTest::eachEditLandsInItsOwnMemberOnly() {

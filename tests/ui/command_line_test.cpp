@@ -75,9 +75,9 @@ void CommandLineTest::initTestCase() {
 
 void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
   QTest::addColumn<QStringList>("arguments");
-  QTest::addColumn<int>("exitStatus");  // -1: the window opens
+  QTest::addColumn<int>("exitStatus");       // -1: the window opens
   QTest::addColumn<QStringList>("printed");  // parts of standard output, in order
-  QTest::addColumn<QString>("errors");        // standard error, whole
+  QTest::addColumn<QString>("errors");       // standard error, whole
   QTest::addColumn<Loads>("loads");
 
   QTest::newRow("--help prints the usage and ends with 0")
@@ -192,7 +192,7 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
 
 void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
   StateFile file(71);
-  file.setByte(68'851, 17);
+  file.setByte(LevelOfCharacter3, 17);
   const QString previous = QDir::currentPath();
   QVERIFY(QDir::setCurrent(file.folder.path()));
   const CommandLine command = readCommandLine({"varnok-editor", "state.gs0"});
@@ -201,16 +201,7 @@ void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
 
   Editor editor;
   startEditor(editor.window, command.stateFile);
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  QCOMPARE(level->text(), QStringLiteral("17"));
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("99"));
-  editor.save();
-  const Bytes saved = file.now();
-  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
-  QCOMPARE(saved[68'851], 99);
-  QCOMPARE(editor.said.failures, QStringList());
+  editLevelOf3AndSave(editor, file);
 }
 
 void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo_data() {
@@ -300,14 +291,11 @@ void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo() {
   QCOMPARE(editor.state.Party, decodePartyBlock(std::span<const std::uint8_t, PartyBlockSize>(
                                    read.data() + PartyBlockOffset, PartyBlockSize)));
   // Save writes into the file that was read, and nothing else changes.
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
   editor.save();
   QCOMPARE(editor.said.failures, QStringList());
   for (auto& [name, bytes] : files) {
-    if (name == opens) bytes[68'851] = 99;
+    if (name == opens) bytes[LevelOfCharacter3] = 99;
     QVERIFY2(readAll(root / nameOf(name)) == bytes, name.constData());
   }
 }

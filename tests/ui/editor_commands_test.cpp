@@ -57,21 +57,6 @@ class EditorCommandsTest : public QObject {
 
 namespace {
 
-// The road of one edit from the loaded file back to it: character 3's level, at 68,851.
-void editOneLevelAndSave(Editor& editor, const StateFile& file) {
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  QCOMPARE(level->text(), QString::number(file.original[68'851]));
-  level->setFocus();
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("99"));
-  QCOMPARE(editor.state.Party[3].Level, 99);
-  editor.save();
-  const Bytes saved = file.now();
-  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
-  QCOMPARE(saved[68'851], 99);
-}
-
 // Drags data over target and drops it there, as a file manager does; tells whether the drag
 // was accepted as a copy on entering, on moving and on dropping.
 QList<bool> dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions actions) {
@@ -93,7 +78,7 @@ QList<bool> dragAndDrop(QWidget* target, const QMimeData& data, Qt::DropActions 
 
 void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
   StateFile file(31);
-  file.setByte(68'851, 17);
+  file.setByte(LevelOfCharacter3, 17);
   Editor editor;
   editor.load(file.path);
   QCOMPARE(editor.said.failures, QStringList());
@@ -112,14 +97,15 @@ void EditorCommandsTest::oneEditTravelsFromTheFileToTheFile() {
 
   editor.save();
   const Bytes saved = file.now();
-  QCOMPARE(differences(file.original, saved), std::vector<std::size_t>{68'851});
-  QCOMPARE(saved[68'851], 99);
+  QCOMPARE(differingOffsets(file.original, saved), std::vector<std::size_t>{LevelOfCharacter3});
+  QCOMPARE(saved[LevelOfCharacter3], 99);
   QCOMPARE(editor.said.failures, QStringList());
 }
 
 void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves_data() {
   QTest::addColumn<QString>("name");
-  QTest::newRow("a Cyrillic file name") << QStringLiteral("\u041F\u0430\u0440\u0442\u0438\u044F.gs0");
+  QTest::newRow("a Cyrillic file name")
+      << QStringLiteral("\u041F\u0430\u0440\u0442\u0438\u044F.gs0");
   QTest::newRow("a Japanese file name") << QStringLiteral("\u30D1\u30FC\u30C6\u30A3\u30FC.gs0");
 }
 
@@ -132,14 +118,7 @@ void EditorCommandsTest::fileNamedOutsideAsciiLoadsAndSaves() {
   editor.load(file.path);
   QCOMPARE(editor.said.failures, QStringList());
   QCOMPARE(editor.window.OSdlg().FileName(), QDir(file.folder.path()).filePath(name));
-  editor.clickTab(3);
-  QLineEdit* level = editor.box(QStringLiteral("txtLevel"));
-  level->setFocus();
-  level->selectAll();
-  QTest::keyClicks(level, QStringLiteral("77"));
-  editor.save();
-  QCOMPARE(editor.said.failures, QStringList());
-  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{68'851});
+  editLevelOf3AndSave(editor, file, 77);
 
   std::filesystem::resize_file(file.path, 1'000);
   editor.load(file.path);
@@ -192,7 +171,7 @@ void EditorCommandsTest::moneySwitchTogglesItsCaptionAndDecidesTheMoneyBytes() {
   editor.load(file.path);
   editor.save();
   const Bytes withMoney = file.now();
-  QCOMPARE(differences(file.original, withMoney),
+  QCOMPARE(differingOffsets(file.original, withMoney),
            (std::vector<std::size_t>{72'312, 72'313, 72'314, 72'315}));
   QCOMPARE(Bytes(withMoney.begin() + 72'312, withMoney.begin() + 72'316),
            (Bytes{0x00, 0x0F, 0x42, 0x3F}));
@@ -279,7 +258,7 @@ void EditorCommandsTest::failedSaveShowsOneMessageAndKeepsTheParty() {
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
   const Bytes saved = file.now();
-  for (std::size_t offset : differences(file.original, saved))
+  for (std::size_t offset : differingOffsets(file.original, saved))
     QVERIFY(offset >= fileOffset(1, 0) && offset < fileOffset(1, NameLength));
   QCOMPARE(saved[fileOffset(1, 0)], 'Q');
 }
@@ -334,7 +313,8 @@ void EditorCommandsTest::failedLoadKeepsThePartyAndTheFileSaveWritesTo() {
 
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
-  QCOMPARE(differences(file.original, file.now()), std::vector<std::size_t>{fileOffset(2, 11)});
+  QCOMPARE(differingOffsets(file.original, file.now()),
+           std::vector<std::size_t>{fileOffset(2, 11)});
   QCOMPARE(file.now()[fileOffset(2, 11)], 77);
 }
 
@@ -473,12 +453,11 @@ void EditorCommandsTest::keyboardReachesEveryTabAndTheFocusOrderFollowsThePage()
   QCOMPARE(editor.state.Current, 30);
 
   const QStringList expected{
-      "tbsOptions", "txtName",     "cboClass",    "txtLevel",       "txtHPL",
-      "txtHPR",     "txtMPL",      "txtMPR",      "txtExp",         "txtATTL",
-      "txtATTR",    "txtDEFL",     "txtDEFR",     "txtAGIL",        "txtAGIR",
-      "txtMOVL",    "txtMOVR",     "optAilments(0)", "cboItem(0)", "cboItem(1)",
-      "cboItem(2)", "cboItem(3)",  "cboMagic(0)", "cboMagic(1)",    "cboMagic(2)",
-      "cboMagic(3)"};
+      "tbsOptions",  "txtName",    "cboClass",   "txtLevel",   "txtHPL",      "txtHPR",
+      "txtMPL",      "txtMPR",     "txtExp",     "txtATTL",    "txtATTR",     "txtDEFL",
+      "txtDEFR",     "txtAGIL",    "txtAGIR",    "txtMOVL",    "txtMOVR",     "optAilments(0)",
+      "cboItem(0)",  "cboItem(1)", "cboItem(2)", "cboItem(3)", "cboMagic(0)", "cboMagic(1)",
+      "cboMagic(2)", "cboMagic(3)"};
   editor.tabs()->setFocus();
   QStringList visited;
   for (qsizetype i = 0; i < expected.size(); ++i) {
@@ -499,16 +478,15 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
       auto* about = editor.window.findChild<frmAbout*>();
       QVERIFY(about != nullptr);
       // Closes the window however the checks end, so a failure cannot leave the test waiting.
-      const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
-        w->close();
-      });
+      const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about,
+                                                                [](QWidget* w) { w->close(); });
       QCOMPARE(QApplication::activeModalWidget(), about);
       auto* credits = about->findChild<QPlainTextEdit*>(QStringLiteral("txtAbout"));
       QCOMPARE(about->focusWidget(), credits);
       QTest::keyClicks(credits, QStringLiteral("typed"));
       QTest::keyClick(credits, Qt::Key_Delete);
-      QCOMPARE(credits->toPlainText(), frmAbout::creditsText().replace(QStringLiteral("\r\n"),
-                                                                       QStringLiteral("\n")));
+      QCOMPARE(credits->toPlainText(),
+               frmAbout::creditsText().replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
       // The editor takes no input meanwhile.
       editor.answers.push_back(fromPath(file.path));
       QTest::keyClick(&editor.window, Qt::Key_O, Qt::ControlModifier);
@@ -520,8 +498,7 @@ void EditorCommandsTest::aboutOpensModallyAndChangesNothing() {
     QVERIFY(checked);
   }
   QCOMPARE(editor.state.Party, before);
-  QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(),
-           QStringLiteral("&Max Out Money OFF"));
+  QCOMPARE(editor.action(QStringLiteral("mnuMoney"))->text(), QStringLiteral("&Max Out Money OFF"));
 }
 
 void EditorCommandsTest::aboutLeavesNoMenuItemLit_data() {
@@ -539,9 +516,8 @@ void EditorCommandsTest::aboutLeavesNoMenuItemLit() {
   QTimer::singleShot(0, [&] {
     QWidget* window = QApplication::activeModalWidget();
     QVERIFY(qobject_cast<frmAbout*>(window) != nullptr);
-    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window, [](QWidget* w) {
-      w->close();
-    });
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(window,
+                                                              [](QWidget* w) { w->close(); });
     QCOMPARE(bar->activeAction(), nullptr);
     checked = true;
   });
@@ -573,21 +549,28 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt_data() {
 
   const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
   QTest::newRow("one local file dropped on the window loads it")
-      << false << "frmEditor" << "state" << false << copyOrMove << true;
+      << false << "frmEditor"
+      << "state" << false << copyOrMove << true;
   QTest::newRow("one local file dropped on the name box loads it and types nothing")
-      << true << "txtName" << "state" << true << copyOrMove << true;
+      << true << "txtName"
+      << "state" << true << copyOrMove << true;
   QTest::newRow("one local file dropped on the read-only Exp box loads it")
-      << true << "txtExp" << "state" << true << copyOrMove << true;
+      << true << "txtExp"
+      << "state" << true << copyOrMove << true;
   QTest::newRow("one local file dropped on the tabs loads it")
-      << false << "tbsOptions" << "state" << false << int(Qt::CopyAction) << true;
-  QTest::newRow("two local files are refused")
-      << true << "frmEditor" << "state state" << false << copyOrMove << false;
+      << false << "tbsOptions"
+      << "state" << false << int(Qt::CopyAction) << true;
+  QTest::newRow("two local files are refused") << true << "frmEditor"
+                                               << "state state" << false << copyOrMove << false;
   QTest::newRow("a remote address is refused")
-      << false << "frmEditor" << "https://example.org/state.gs0" << false << copyOrMove << false;
+      << false << "frmEditor"
+      << "https://example.org/state.gs0" << false << copyOrMove << false;
   QTest::newRow("a remote address dropped on the name box is refused and typed nowhere")
-      << true << "txtName" << "https://example.org/state.gs0" << true << copyOrMove << false;
+      << true << "txtName"
+      << "https://example.org/state.gs0" << true << copyOrMove << false;
   QTest::newRow("a file that can only be moved is refused, so it is never deleted")
-      << true << "frmEditor" << "state" << false << int(Qt::MoveAction) << false;
+      << true << "frmEditor"
+      << "state" << false << int(Qt::MoveAction) << false;
 }
 
 void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
@@ -612,11 +595,10 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
                                               : QUrl(url));
   data.setUrls(dragged);
   if (withText) data.setText(dragged.front().toString());
-  QWidget* widget = target == QLatin1String("frmEditor") ? &editor.window
-                                                          : editor.find<QWidget>(target);
+  QWidget* widget =
+      target == QLatin1String("frmEditor") ? &editor.window : editor.find<QWidget>(target);
 
-  const QList<bool> accepted =
-      dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
+  const QList<bool> accepted = dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
   QCOMPARE(accepted, QList<bool>(3, loads));
   QCOMPARE(editor.said.failures, QStringList());
   if (!loads) {
@@ -629,7 +611,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QCOMPARE(editor.window.OSdlg().FileName(), fromPath(file.path));
   QCOMPARE(editor.state.Loaded, 1);
   QVERIFY(editor.find<QWidget>(QStringLiteral("picOptions"))->isEnabled());
-  editOneLevelAndSave(editor, file);
+  editLevelOf3AndSave(editor, file);
   QCOMPARE(earlier.now(), earlier.original);
 }
 
@@ -666,7 +648,7 @@ void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
   QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, true));
   QCOMPARE(editor.said.failures, QStringList());
   QCOMPARE(editor.state.Loaded, 1);
-  editOneLevelAndSave(editor, file);
+  editLevelOf3AndSave(editor, file);
   if (other) QCOMPARE(other->now(), other->original);
   // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
   QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
@@ -706,9 +688,8 @@ void EditorCommandsTest::nothingIsDroppedWhileTheAboutWindowIsOpen() {
   QTimer::singleShot(0, [&] {
     QWidget* about = QApplication::activeModalWidget();
     QVERIFY(about != nullptr);
-    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about, [](QWidget* w) {
-      w->close();
-    });
+    const std::unique_ptr<QWidget, void (*)(QWidget*)> closer(about,
+                                                              [](QWidget* w) { w->close(); });
     QCOMPARE(dragAndDrop(&editor.window, data, Qt::CopyAction), QList<bool>(3, false));
     QCOMPARE(dragAndDrop(editor.box(QStringLiteral("txtName")), data, Qt::CopyAction),
              QList<bool>(3, false));

@@ -14,9 +14,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "support/state_bytes.h"
 #include "savestate/backups.h"
 #include "savestate/character_record.h"
+#include "support/state_bytes.h"
 #include "ui/character_page.h"
 #include "ui/frm_editor.h"
 #include "ui/open_dialog.h"
@@ -66,14 +66,14 @@ struct Editor {
     window.setMessages(std::make_unique<RecordingMessages>(said));
     // Each window keeps its backups apart from the player's own and from every other test's.
     if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
-    window.OSdlg().setChooser([this](QWidget*, const QString&,
-                                     const QString& start) -> std::optional<QString> {
-      dialogStarts << start;
-      if (answers.empty()) return std::nullopt;
-      const std::optional<QString> answer = answers.front();
-      answers.pop_front();
-      return answer;
-    });
+    window.OSdlg().setChooser(
+        [this](QWidget*, const QString&, const QString& start) -> std::optional<QString> {
+          dialogStarts << start;
+          if (answers.empty()) return std::nullopt;
+          const std::optional<QString> answer = answers.front();
+          answers.pop_front();
+          return answer;
+        });
     window.show();
     QApplication::setActiveWindow(&window);
     if (!QTest::qWaitForWindowActive(&window)) qWarning("the editor window did not become active");
@@ -138,11 +138,28 @@ struct StateFile {
   Bytes original;
 };
 
-inline std::vector<std::size_t> differences(const Bytes& a, const Bytes& b) {
-  std::vector<std::size_t> offsets;
-  for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
-    if (a[i] != b[i]) offsets.push_back(i);
-  return offsets;
+// Types level into character 3's level box in place of what it shows, as the user does.
+inline void typeLevelOf3(Editor& editor, const QString& level) {
+  editor.clickTab(3);
+  QLineEdit* box = editor.box(QStringLiteral("txtLevel"));
+  box->setFocus();
+  box->selectAll();
+  QTest::keyClicks(box, level);
+}
+
+// The road of one edit from the loaded file back to it: the level box of character 3 shows the
+// file's byte, takes level, and the save changes that byte of the file alone.
+inline void editLevelOf3AndSave(Editor& editor, const StateFile& file, int level = 99) {
+  editor.clickTab(3);
+  QCOMPARE(editor.box(QStringLiteral("txtLevel"))->text(),
+           QString::number(file.original[LevelOfCharacter3]));
+  typeLevelOf3(editor, QString::number(level));
+  QCOMPARE(editor.state.Party[3].Level, level);
+  editor.save();
+  QCOMPARE(editor.said.failures, QStringList());
+  const Bytes saved = file.now();
+  QCOMPARE(differingOffsets(file.original, saved), std::vector<std::size_t>{LevelOfCharacter3});
+  QCOMPARE(saved[LevelOfCharacter3], level);
 }
 
 }  // namespace varnok::testing

@@ -49,7 +49,7 @@ struct Following {
   // The same state as saved again by the emulator, with character 3 at another level.
   Bytes rewritten(std::uint8_t level) const {
     Bytes bytes = file.original;
-    bytes[fileOffset(3, 11)] = level;
+    bytes[LevelOfCharacter3] = level;
     bytes[WorkRamOffset + 0x100] ^= 0xFF;  // and the game's other memory moved on
     return bytes;
   }
@@ -127,7 +127,8 @@ void FileOnDiskTest::anotherFormatIsRefusedAndTheEarlierPartyStays() {
   // The earlier party still goes into the file it came from.
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
-  QCOMPARE(differences(good.original, good.now()), std::vector<std::size_t>{fileOffset(3, 11)});
+  QCOMPARE(differingOffsets(good.original, good.now()),
+           std::vector<std::size_t>{LevelOfCharacter3});
   QCOMPARE(readAll(other.path), otherBytes);
 }
 
@@ -154,7 +155,7 @@ void FileOnDiskTest::saveIsRefusedWhenAnotherFormatTookTheFilesPlace() {
 
 void FileOnDiskTest::anOutsideRewriteWithoutEditsReloadsThePage() {
   Following f(84);
-  const std::uint8_t newLevel = static_cast<std::uint8_t>(f.file.original[fileOffset(3, 11)] + 7);
+  const std::uint8_t newLevel = static_cast<std::uint8_t>(f.file.original[LevelOfCharacter3] + 7);
   const Bytes emulatorSave = f.rewritten(newLevel);
   writeAll(f.file.path, emulatorSave);
   QTRY_COMPARE_WITH_TIMEOUT(f.level(), QString::number(newLevel), ChangeSeen);
@@ -167,7 +168,8 @@ void FileOnDiskTest::anOutsideRewriteWithoutEditsReloadsThePage() {
   QTest::keyClicks(level, QStringLiteral("5"));
   f.editor.save();
   QCOMPARE(f.editor.said.questions, QStringList());
-  QCOMPARE(differences(emulatorSave, f.file.now()), std::vector<std::size_t>{fileOffset(3, 11)});
+  QCOMPARE(differingOffsets(emulatorSave, f.file.now()),
+           std::vector<std::size_t>{LevelOfCharacter3});
 }
 
 void FileOnDiskTest::anOutsideRewriteWithAnEditPendingWaitsForSave() {
@@ -203,7 +205,7 @@ void FileOnDiskTest::theEditorsOwnSaveCausesNoReload() {
   }
   QCOMPARE(changes.count(), 0);
   QCOMPARE(f.editor.said.failures, QStringList());
-  QCOMPARE(f.file.now()[fileOffset(3, 11)], 34);
+  QCOMPARE(f.file.now()[LevelOfCharacter3], 34);
 
   // And it still follows the emulator's next save.
   writeAll(f.file.path, f.rewritten(77));

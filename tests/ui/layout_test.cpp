@@ -62,8 +62,8 @@ void LayoutTest::controlsStandWhereTheDesignPutsThem() {
   QFETCH(QRect, twipsRect);
   Editor editor;
   const QWidget* widget = editor.find<QWidget>(control);
-  QCOMPARE(widget->geometry(), varnok::twipsRect(twipsRect.x(), twipsRect.y(), twipsRect.width(),
-                                                 twipsRect.height()));
+  QCOMPARE(widget->geometry(),
+           varnok::twipsRect(twipsRect.x(), twipsRect.y(), twipsRect.width(), twipsRect.height()));
 }
 
 void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
@@ -92,7 +92,8 @@ void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
   QCOMPARE(editor.box(QStringLiteral("txtName"))->maxLength(), 8);
   QCOMPARE(editor.list(QStringLiteral("cboClass"))->count(), 32);
   QCOMPARE(editor.list(QStringLiteral("cboItem(3)"))->count(), 256);
-  QCOMPARE(editor.list(QStringLiteral("cboMagic(0)"))->itemText(66), QStringLiteral("66-Detox(2) "));
+  QCOMPARE(editor.list(QStringLiteral("cboMagic(0)"))->itemText(66),
+           QStringLiteral("66-Detox(2) "));
   QVERIFY(!editor.list(QStringLiteral("cboItem(0)"))->isEditable());
   QCOMPARE(editor.box(QStringLiteral("txtHPL"))->accessibleName(), QStringLiteral("HP, left"));
   QCOMPARE(editor.list(QStringLiteral("cboItem(2)"))->accessibleName(), QStringLiteral("Item 3"));
@@ -256,8 +257,7 @@ QImage onScreen(QWidget& window) {
 void LayoutTest::tabSwitchLeavesWhatAFreshWindowShows_data() {
   QTest::addColumn<QStringList>("steps");
   QTest::newRow("a click on the neighbouring tab") << QStringList{"2"};
-  QTest::newRow("clicks into the second and then the third row")
-      << QStringList{"5", "15", "27"};
+  QTest::newRow("clicks into the second and then the third row") << QStringList{"5", "15", "27"};
   QTest::newRow("a click from the third row back to the first") << QStringList{"27", "3"};
   QTest::newRow("arrow keys across the end of a row and back")
       << QStringList{"10", "Right", "Left", "Right"};

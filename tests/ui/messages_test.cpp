@@ -44,20 +44,20 @@ std::unique_ptr<QTimer> answerNextBox(Shown& shown, QMessageBox::StandardButton 
   timer->setInterval(10);
   QObject::connect(timer.get(), &QTimer::timeout, timer.get(),
                    [&shown, button, picture, t = timer.get()] {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    t->stop();
-    shown.seen = true;
-    shown.text = box->text();
-    shown.informative = box->informativeText();
-    shown.details = box->detailedText();
-    shown.allLabelsPlain = box->textFormat() == Qt::PlainText;
-    for (const QLabel* label : box->findChildren<QLabel*>())
-      if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
-        shown.allLabelsPlain = false;
-    box->grab().save(picture);
-    box->button(button)->click();
-  });
+                     auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                     if (box == nullptr) return;
+                     t->stop();
+                     shown.seen = true;
+                     shown.text = box->text();
+                     shown.informative = box->informativeText();
+                     shown.details = box->detailedText();
+                     shown.allLabelsPlain = box->textFormat() == Qt::PlainText;
+                     for (const QLabel* label : box->findChildren<QLabel*>())
+                       if (!label->text().isEmpty() && label->textFormat() != Qt::PlainText)
+                         shown.allLabelsPlain = false;
+                     box->grab().save(picture);
+                     box->button(button)->click();
+                   });
   timer->start();
   return timer;
 }
@@ -66,8 +66,7 @@ std::unique_ptr<QTimer> answerNextBox(Shown& shown, QMessageBox::StandardButton 
 // Names of the files opened in one folder while it lives.
 class OpenedFiles {
  public:
-  explicit OpenedFiles(const QString& folder)
-      : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+  explicit OpenedFiles(const QString& folder) : m_fd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
     ::inotify_add_watch(m_fd, QFile::encodeName(folder).constData(), IN_OPEN);
   }
   ~OpenedFiles() { ::close(m_fd); }

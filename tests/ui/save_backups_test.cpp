@@ -15,16 +15,6 @@ using namespace varnok::testing;
 
 namespace {
 
-constexpr std::size_t LevelOf3 = 68'851;
-
-void setLevelOf3(Editor& editor, const QString& level) {
-  editor.clickTab(3);
-  QLineEdit* box = editor.box(QStringLiteral("txtLevel"));
-  box->setFocus();
-  box->selectAll();
-  QTest::keyClicks(box, level);
-}
-
 std::vector<std::filesystem::path> backupsOf(const Editor& editor, const StateFile& file) {
   return listBackups(editor.backupFolder(), file.path);
 }
@@ -104,11 +94,11 @@ void SaveBackupsTest::saveCopiesTheStateOnceUntilItIsLoadedAgain() {
   StateFile other(91);
   Editor editor;
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
   editor.save();
-  setLevelOf3(editor, QStringLiteral("98"));
+  typeLevelOf3(editor, QStringLiteral("98"));
   editor.save();
-  QCOMPARE(state.now()[LevelOf3], 98);
+  QCOMPARE(state.now()[LevelOfCharacter3], 98);
   auto backups = backupsOf(editor, state);
   QCOMPARE(backups.size(), 1u);
   QVERIFY2(readAll(backups[0]) == state.original, "the copy is the state before the first save");
@@ -119,7 +109,7 @@ void SaveBackupsTest::saveCopiesTheStateOnceUntilItIsLoadedAgain() {
   const Bytes beforeThirdSave = state.now();
   editor.load(other.path);
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("97"));
+  typeLevelOf3(editor, QStringLiteral("97"));
   editor.save();
   backups = backupsOf(editor, state);
   QCOMPARE(backups.size(), 2u);
@@ -135,7 +125,7 @@ void SaveBackupsTest::aSaveAfterAFailedOneCopiesAgain() {
   FullDisk files;
   editor.window.setFileSystem(files);
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
   editor.save();
   QCOMPARE(editor.said.failures.size(), 1);
   QCOMPARE(backupsOf(editor, state).size(), 1u);
@@ -143,7 +133,7 @@ void SaveBackupsTest::aSaveAfterAFailedOneCopiesAgain() {
   // What a failed save leaves is not known for sure, so it is copied before the next one.
   files.full = false;
   editor.save();
-  QCOMPARE(state.now()[LevelOf3], 99);
+  QCOMPARE(state.now()[LevelOfCharacter3], 99);
   const auto backups = backupsOf(editor, state);
   QCOMPARE(backups.size(), 2u);
   QVERIFY(readAll(backups[0]) == state.original);
@@ -161,7 +151,7 @@ void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst() {
   StateFile state(97);
   Editor editor;
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
 
   // The emulator saves over the state: a character of the block, then, perhaps, once more.
   state.setByte(fileOffset(9, 11),
@@ -174,7 +164,7 @@ void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst() {
   editor.said.overwrite = true;
   editor.save();
   QCOMPARE(editor.said.questions.size(), 1);
-  QCOMPARE(state.now()[LevelOf3], 99);
+  QCOMPARE(state.now()[LevelOfCharacter3], 99);
 
   const auto backups = backupsOf(editor, state);
   QCOMPARE(backups.size(), savedAgainWhileAsked ? 2u : 1u);
@@ -182,7 +172,7 @@ void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst() {
   if (savedAgainWhileAsked) QVERIFY(readAll(backups.front()) == savedAgain);
 
   // What the overwrite left is the editor's own: the next save copies nothing.
-  setLevelOf3(editor, QStringLiteral("98"));
+  typeLevelOf3(editor, QStringLiteral("98"));
   editor.save();
   QCOMPARE(backupsOf(editor, state).size(), backups.size());
   QCOMPARE(editor.said.failures, QStringList());
@@ -245,7 +235,7 @@ void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout() {
   const auto before = headOf(state.path);
 
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
   editor.said.saveWithoutBackup = saveWithoutBackup;
   editor.save();
 
@@ -257,8 +247,9 @@ void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout() {
   QCOMPARE(editor.said.failures, QStringList());
   const auto after = headOf(state.path);
   if (saveWithoutBackup) {
-    QCOMPARE(after.first[LevelOf3], 99);
-    QCOMPARE(differences(before.first, after.first), std::vector<std::size_t>{LevelOf3});
+    QCOMPARE(after.first[LevelOfCharacter3], 99);
+    QCOMPARE(differingOffsets(before.first, after.first),
+             std::vector<std::size_t>{LevelOfCharacter3});
   } else {
     QVERIFY2(after == before, "Cancel wrote into the state");
   }
@@ -273,7 +264,7 @@ void SaveBackupsTest::theQuestionOffersToSaveWithoutBackupAndDefaultsToCancel() 
   editor.window.setMessages(std::make_unique<MessageBoxes>(&editor.window));
   writeAll(editor.backupFolder(), {1});
   editor.load(state.path);
-  setLevelOf3(editor, QStringLiteral("99"));
+  typeLevelOf3(editor, QStringLiteral("99"));
 
   QString text, informative, buttons;
   bool cancelIsDefault = false;
@@ -316,7 +307,7 @@ void SaveBackupsTest::saveKeepsItsBackupInTheDataFolderOfTheSystem() {
   {
     Editor editor(Editor::DataFolderOfTheSystem);
     editor.load(state.path);
-    setLevelOf3(editor, QStringLiteral("99"));
+    typeLevelOf3(editor, QStringLiteral("99"));
     editor.save();
     backups = listBackups(folder, state.path);
   }
@@ -329,7 +320,7 @@ void SaveBackupsTest::saveKeepsItsBackupInTheDataFolderOfTheSystem() {
 
   QCOMPARE(backups.size(), 1u);
   QCOMPARE(backups[0].parent_path(), folder);
-  QCOMPARE(state.now()[LevelOf3], 99);
+  QCOMPARE(state.now()[LevelOfCharacter3], 99);
 }
 
 void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst_data() {
