@@ -27,7 +27,9 @@ add_dependencies(varnok-editor varnok_editor_icon)
 
 set(VARNOK_ICON ${icon})
 string(SUBSTRING ${VARNOK_RELEASE_DATE} 0 4 VARNOK_RELEASE_YEAR)
-set(VARNOK_MANIFEST ${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest)
+# The manifest's assembly version comes from the project's version, as the version resource's does.
+set(VARNOK_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.manifest)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest.in ${VARNOK_MANIFEST} @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.rc.in
                ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc @ONLY)
 target_sources(varnok-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc)
