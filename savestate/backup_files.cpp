@@ -58,7 +58,7 @@ class SystemBackupFiles final : public BackupFiles {
   }
 
   std::error_code createNew(const fs::path& path, std::unique_ptr<OpenFile>& file) override {
-    return platform::createNewFile(path, file);
+    return createNewSystemFile(path, file);
   }
 
   std::error_code renameNoReplace(const fs::path& from, const fs::path& to) override {

@@ -11,7 +11,6 @@
 namespace varnok::platform {
 
 LocalTime localNow();
-std::error_code createNewFile(const std::filesystem::path& path, std::unique_ptr<OpenFile>& file);
 std::error_code renameNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
 
 }  // namespace varnok::platform

@@ -60,6 +60,12 @@ class FileSystem {
 
 FileSystem& systemFileSystem();
 
+// Creates a file that does not exist yet, for the editor's own use (a backup being written), open
+// for reading and writing. A name that is taken, by a link of that name too, is refused with
+// std::errc::file_exists; nothing that exists is ever opened through it.
+std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file);
+
 }  // namespace varnok
 
 template <>

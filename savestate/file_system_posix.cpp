@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "system_files.h"
@@ -21,7 +22,8 @@ class PosixFile final : public OpenFile {
     if (m_fd >= 0) ::close(m_fd);
   }
 
-  // The length the open's own fstat found; asking the system again would only cost a call.
+  // The length the open's own fstat found, and lengthened by this file's own writes; asking the
+  // system again would only cost a call.
   std::error_code size(std::uint64_t& bytes) override {
     bytes = m_length;
     return {};
@@ -56,6 +58,7 @@ class PosixFile final : public OpenFile {
       // Asking again after no progress would ask forever.
       if (put == 0) return FileErrc::NothingWritten;
       written += static_cast<std::size_t>(put);
+      m_length = std::max<std::uint64_t>(m_length, offset + written);
     }
     return {};
   }
@@ -114,6 +117,18 @@ bool heldByAnotherProgram(const std::error_code&) { return false; }
 FileSystem& systemFileSystem() {
   static PosixFileSystem files;
   return files;
+}
+
+std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file) {
+  // O_EXCL already refuses any name that exists, a link of it included; O_NOFOLLOW says so twice.
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return lastError();
+  file = std::make_unique<PosixFile>(fd, 0);
+  return {};
 }
 
 }  // namespace varnok

@@ -147,4 +147,20 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
+std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file) {
+  // CREATE_NEW refuses any name that exists, a link of it included.
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD error = GetLastError();
+    // A name that is taken reads the same on every system, so the caller can try the next one.
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS)
+      return std::make_error_code(std::errc::file_exists);
+    return {static_cast<int>(error), std::system_category()};
+  }
+  file = std::make_unique<WindowsFile>(handle);
+  return {};
+}
+
 }  // namespace varnok
