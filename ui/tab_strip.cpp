@@ -80,14 +80,28 @@ void TabStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion& region = event->region();
   const QStyleOptionTabWidgetFrame frame = frameOption();
-  if (region.intersects(frame.rect))
-    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+  if (region.intersects(frame.rect)) drawFrame(painter, frame);
 
   // The selected tab is drawn last so that its raised edge lies over its neighbours.
   for (int index = 1; index <= count(); ++index)
     if (index != m_selected + 1 && region.intersects(tabArea(index)))
       drawTab(painter, index, region, frame);
   if (region.intersects(tabArea(m_selected + 1))) drawTab(painter, m_selected + 1, region, frame);
+}
+
+// Qt's raster engine hands a fill of 96 spans or more to a pool of threads, which it starts on
+// first use; the frame's sides, drawn whole, are such fills (a span per side and line), and would
+// start six threads for a few microseconds of work. Drawn in bands of 32 lines, the same pixels
+// are filled on this thread.
+void TabStrip::drawFrame(QPainter& painter, const QStyleOptionTabWidgetFrame& frame) {
+  constexpr int BandLines = 32;
+  for (int top = frame.rect.top(); top <= frame.rect.bottom(); top += BandLines) {
+    painter.save();
+    painter.setClipRect(QRect(frame.rect.left(), top, frame.rect.width(), BandLines),
+                        Qt::IntersectClip);
+    style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
+    painter.restore();
+  }
 }
 
 QStyleOptionTab TabStrip::tabOption(int index) const {
