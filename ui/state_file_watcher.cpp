@@ -3,6 +3,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 
 namespace varnok {
 
@@ -11,15 +12,25 @@ StateFileWatcher::StateFileWatcher(QObject* parent) : QObject(parent) {
   m_settle.setSingleShot(true);
   m_settle.setInterval(StateFileSettleTime);
   connect(&m_settle, &QTimer::timeout, this, [this] { settled(); });
-  connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { somethingMoved(); });
-  connect(&m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { somethingMoved(); });
+}
+
+// Made when a file is first followed: until a state is loaded there is nothing to watch, and the
+// system's watch and its notifier would only cost the start.
+QFileSystemWatcher& StateFileWatcher::watcher() {
+  if (m_watcher == nullptr) {
+    m_watcher = new QFileSystemWatcher(this);
+    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { somethingMoved(); });
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { somethingMoved(); });
+  }
+  return *m_watcher;
 }
 
 void StateFileWatcher::follow(const QString& path) {
   const QString absolute = QFileInfo(path).absoluteFilePath();
   if (absolute != m_path) {
-    if (!m_watcher.files().isEmpty()) m_watcher.removePaths(m_watcher.files());
-    if (!m_watcher.directories().isEmpty()) m_watcher.removePaths(m_watcher.directories());
+    QFileSystemWatcher& watch = watcher();
+    if (!watch.files().isEmpty()) watch.removePaths(watch.files());
+    if (!watch.directories().isEmpty()) watch.removePaths(watch.directories());
     m_path = absolute;
   }
   m_settle.stop();
@@ -54,7 +65,7 @@ void StateFileWatcher::somethingMoved() {
 void StateFileWatcher::settled() {
   // The path may name another file than the one watched so far, one put in its place while the
   // old one is still open somewhere.
-  if (m_watcher.files().contains(m_path)) m_watcher.removePath(m_path);
+  if (watcher().files().contains(m_path)) watcher().removePath(m_path);
   watchAgain();
   const Fingerprint now = fingerprint();
   if (now == m_seen && !m_toldAgain) return;  // the editor's own save, or another file's change
@@ -67,8 +78,9 @@ void StateFileWatcher::settled() {
 void StateFileWatcher::watchAgain() {
   if (m_path.isEmpty()) return;
   const QString folder = QFileInfo(m_path).absolutePath();
-  if (!m_watcher.directories().contains(folder)) m_watcher.addPath(folder);
-  if (!m_watcher.files().contains(m_path) && QFileInfo::exists(m_path)) m_watcher.addPath(m_path);
+  QFileSystemWatcher& watch = watcher();
+  if (!watch.directories().contains(folder)) watch.addPath(folder);
+  if (!watch.files().contains(m_path) && QFileInfo::exists(m_path)) watch.addPath(m_path);
 }
 
 }  // namespace varnok

@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <chrono>
 #include <optional>
+
+class QFileSystemWatcher;
 
 namespace varnok {
 
@@ -46,8 +47,9 @@ class StateFileWatcher : public QObject {
   void somethingMoved();
   void settled();
   void watchAgain();
+  QFileSystemWatcher& watcher();
 
-  QFileSystemWatcher m_watcher;
+  QFileSystemWatcher* m_watcher = nullptr;  // a child, made on first use
   QTimer m_settle;
   QString m_path;
   Fingerprint m_seen;
