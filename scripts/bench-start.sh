@@ -22,10 +22,10 @@ instructions() {
   valgrind --tool=callgrind --callgrind-out-file="$out/$name.cg" "$@" 2>"$out/$name.log" >/dev/null
   awk '/^totals:/ {print $2}' "$out/$name.cg"
 }
-# The smallest of a few runs: the peak is what the program needs, not what the machine did.
+# The smallest of nine runs: the peak is what the program needs, not what the machine did.
 peak() {
   local best=
-  for _ in 1 2 3 4 5; do
+  for _ in 1 2 3 4 5 6 7 8 9; do
     local kib
     kib=$("$@" 2>&1 >/dev/null | awk '/^peak_rss_kib/ {print $2}')
     if [ -z "$best" ] || [ "$kib" -lt "$best" ]; then best=$kib; fi
@@ -52,5 +52,11 @@ printf '%s\n' "${results[@]}" | awk -F'|' '
            "peak memory (MiB)", "ratio"
   }
   NR == 1 { anchor = $2; anchorKib = $3 }
-  { printf "%-30s %16.1f %7.2f %16.1f %7.2f\n", $1, $2 / 1e6, $2 / anchor, $3 / 1024,
-           $3 / anchorKib }'
+  NR == 3 { floor = $2; floorKib = $3 }
+  NR == 4 { editor = $2; editorKib = $3 }
+  { printf "%-30s %16.1f %7.2f %16.2f %7.2f\n", $1, $2 / 1e6, $2 / anchor, $3 / 1024,
+           $3 / anchorKib }
+  END {
+    printf "%-30s %16s %7.3f %16s %7.3f\n", "editor / its floor (30 tabs)", "", editor / floor, "",
+           editorKib / floorKib
+  }'
