@@ -80,7 +80,7 @@ void TabStrip::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QRegion& region = event->region();
   const QStyleOptionTabWidgetFrame frame = frameOption();
-  if (region.intersects(frame.rect)) drawFrame(painter, frame);
+  if (region.intersects(frame.rect)) drawFrame(painter, region, frame);
 
   // The selected tab is drawn last so that its raised edge lies over its neighbours.
   for (int index = 1; index <= count(); ++index)
@@ -90,18 +90,28 @@ void TabStrip::paintEvent(QPaintEvent* event) {
 }
 
 // Qt's raster engine hands a fill of 96 spans or more to a pool of threads, which it starts on
-// first use; the frame's sides, drawn whole, are such fills (a span per side and line), and would
-// start six threads for a few microseconds of work. Drawn in bands of 32 lines, the same pixels
-// are filled on this thread.
-void TabStrip::drawFrame(QPainter& painter, const QStyleOptionTabWidgetFrame& frame) {
+// first use. The frame's sides are such fills when a repaint covers them whole (a span per side
+// and line), and would start six threads at the first paint for a few microseconds of work. So
+// the sides are drawn in bands of 32 lines, and the rest, where a style's frame has no tall edge,
+// at once; together the clips cover the region exactly, so the pixels are the same.
+void TabStrip::drawFrame(QPainter& painter, const QRegion& region,
+                         const QStyleOptionTabWidgetFrame& frame) {
   constexpr int BandLines = 32;
-  for (int top = frame.rect.top(); top <= frame.rect.bottom(); top += BandLines) {
+  constexpr int SideWidth = 8;  // wider than any style's edge
+  const auto drawClipped = [&](const QRegion& clip) {
+    if (clip.isEmpty()) return;
     painter.save();
-    painter.setClipRect(QRect(frame.rect.left(), top, frame.rect.width(), BandLines),
-                        Qt::IntersectClip);
+    painter.setClipRegion(clip, Qt::IntersectClip);
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &painter, this);
     painter.restore();
-  }
+  };
+  const QRegion toPaint = region & frame.rect;
+  const QRect inner = frame.rect.adjusted(SideWidth, 0, -SideWidth, 0);
+  drawClipped(toPaint & inner);
+  const QRegion sides = toPaint - inner;
+  const QRect reach = sides.boundingRect();
+  for (int top = reach.top(); top <= reach.bottom(); top += BandLines)
+    drawClipped(sides & QRect(reach.left(), top, reach.width(), BandLines));
 }
 
 QStyleOptionTab TabStrip::tabOption(int index) const {

@@ -63,7 +63,7 @@ class TabStrip : public QWidget {
   QStyleOptionTabWidgetFrame frameOption() const;
   void updateTab(int index);
   QStyleOptionTab tabOption(int index) const;
-  void drawFrame(QPainter& painter, const QStyleOptionTabWidgetFrame& frame);
+  void drawFrame(QPainter& painter, const QRegion& region, const QStyleOptionTabWidgetFrame& frame);
   void drawTab(QPainter& painter, int index, const QRegion& region,
                const QStyleOptionTabWidgetFrame& frame);
 
