@@ -204,16 +204,16 @@ Step loadState() {
   }};
 }
 
-// The least a load can do: open, read the block, close.
+// The least a load can do: open, read from the first byte (the header) through the block, close.
 Step readBlockOnly() {
   return {[](int) {
+    static const auto head = std::make_unique_for_overwrite<std::uint8_t[]>(PartyBlockEnd);
     std::unique_ptr<OpenFile> file;
     systemFileSystem().open(stateCopy(), OpenMode::Read, file);
-    PartyBlockBytes block{};
     std::size_t got = 0;
-    file->readAt(PartyBlockOffset, block, got);
+    file->readAt(0, std::span(head.get(), PartyBlockEnd), got);
     file->close();
-    benchmark::DoNotOptimize(block);
+    benchmark::DoNotOptimize(head.get());
   }};
 }
 
@@ -232,15 +232,21 @@ Step saveState() {
   }};
 }
 
-// The least a save can do: open, write the block, close.
+// The least a save that can put the old bytes back and knows what landed can do: open, read from
+// the first byte through the block, write the block, read it back, close.
 Step writeBlockOnly() {
   return {[](int) {
     static const PartyBlockBytes block = demoBlock();
+    static const auto head = std::make_unique_for_overwrite<std::uint8_t[]>(PartyBlockEnd);
     std::unique_ptr<OpenFile> file;
     noFlush().open(stateCopy(), OpenMode::ReadWrite, file);
-    std::size_t written = 0;
-    file->writeAt(PartyBlockOffset, block, written);
+    std::size_t done = 0;
+    file->readAt(0, std::span(head.get(), PartyBlockEnd), done);
+    file->writeAt(PartyBlockOffset, block, done);
+    PartyBlockBytes landed;
+    file->readAt(PartyBlockOffset, landed, done);
     file->close();
+    benchmark::DoNotOptimize(landed);
   }};
 }
 

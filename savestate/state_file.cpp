@@ -408,16 +408,18 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   // One read from the first byte through the block: the header says whether the file is a state
   // of the layout the block's offset belongs to. Of a file of another layout the player needs to
   // hear what it is, not its length.
-  std::vector<std::uint8_t> head(PartyBlockEnd);
+  // Only the bytes the read gives are looked at, so the buffer is not cleared first.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(PartyBlockEnd);
+  const std::span<std::uint8_t> head(buffer.get(), PartyBlockEnd);
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Load, path, code);
-  if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+  if (std::optional<std::string> refusal = formatRefusal(head.first(got)))
     fail(FileAction::Load, path, StateFileErrc::NotGenecystState, std::move(*refusal));
   if (got < head.size())
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
          tooShortReason(got, PartyBlockEnd, "the party"));
   if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
-  PartyBlockBytes block{};
+  PartyBlockBytes block;
   std::copy_n(head.begin() + PartyBlockOffset, block.size(), block.begin());
 
   state.Party = decodePartyBlock(block);
