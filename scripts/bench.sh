@@ -58,3 +58,7 @@ awk '
     printf "\n%-24s %14s  %s\n", "system calls", "count", "calls"
     for (i = 0; i < n; i++) printf "%-24s %14d %s\n", order[i], calls[order[i]], list[order[i]]
   }' "$out/strace"
+
+# The start, to its first expose, against the same page made of stock widgets.
+echo
+scripts/bench-start.sh
