@@ -1,6 +1,5 @@
 #include "state_file_watcher.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -39,7 +38,7 @@ void StateFileWatcher::follow(const QString& path) {
 }
 
 void StateFileWatcher::takeAsSeen() {
-  m_seen = fingerprint();
+  m_seen = contents();
   m_toldAgain = false;
 }
 
@@ -48,12 +47,12 @@ void StateFileWatcher::checkAgainLater() {
   m_settle.start();
 }
 
-StateFileWatcher::Fingerprint StateFileWatcher::fingerprint() const {
+StateFileWatcher::Contents StateFileWatcher::contents() const {
   QFile file(m_path);
   if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  QCryptographicHash digest(QCryptographicHash::Sha1);
-  if (!digest.addData(&file)) return std::nullopt;
-  return digest.result();
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return std::nullopt;
+  return bytes;
 }
 
 // Every write, truncation or rename starts the wait again, so only the last one counts.
@@ -67,7 +66,7 @@ void StateFileWatcher::settled() {
   // old one is still open somewhere.
   if (watcher().files().contains(m_path)) watcher().removePath(m_path);
   watchAgain();
-  const Fingerprint now = fingerprint();
+  const Contents now = contents();
   if (now == m_seen && !m_toldAgain) return;  // the editor's own save, or another file's change
   m_seen = now;
   m_toldAgain = false;

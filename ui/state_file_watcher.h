@@ -40,10 +40,11 @@ class StateFileWatcher : public QObject {
   void changedOnDisk();
 
  private:
-  // What the file holds, as a digest: clocks on disk are too coarse to tell two writes in one
-  // moment apart, and a file whose bytes came back as they were has not changed.
-  using Fingerprint = std::optional<QByteArray>;
-  Fingerprint fingerprint() const;
+  // What the file holds, byte for byte: clocks on disk are too coarse to tell two writes in one
+  // moment apart, and a file whose bytes came back as they were has not changed. A state is
+  // 140 KB; comparing its bytes costs a fraction of what a digest of them would.
+  using Contents = std::optional<QByteArray>;
+  Contents contents() const;
   void somethingMoved();
   void settled();
   void watchAgain();
@@ -52,7 +53,7 @@ class StateFileWatcher : public QObject {
   QFileSystemWatcher* m_watcher = nullptr;  // a child, made on first use
   QTimer m_settle;
   QString m_path;
-  Fingerprint m_seen;
+  Contents m_seen;
   bool m_toldAgain = false;  // the next settle tells of the change even if the file stays as seen
 };
 
