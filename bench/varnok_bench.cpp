@@ -307,12 +307,12 @@ const std::vector<Figure>& figures() {
        [] { return bareTabsSwitch(1, 2, true); }},
       {"tab_switch_row_repaint", [] { return editorSwitch(1, 11, true); },
        [] { return bareTabsSwitch(1, 11, true); }},
-      // The same switches against the bare widgets alone, without a tab bar.
-      {"tab_switch_setters_widgets_only", [] { return editorSwitch(1, 2, false); },
+      // The same three switches against the bare widgets alone, without a tab bar.
+      {"setters_vs_widgets", [] { return editorSwitch(1, 2, false); },
        [] { return bareSwitch(false); }},
-      {"tab_switch_repaint_widgets_only", [] { return editorSwitch(1, 2, true); },
+      {"repaint_vs_widgets", [] { return editorSwitch(1, 2, true); },
        [] { return bareSwitch(true); }},
-      {"tab_switch_row_repaint_widgets_only", [] { return editorSwitch(1, 11, true); },
+      {"row_repaint_vs_widgets", [] { return editorSwitch(1, 11, true); },
        [] { return bareSwitch(true); }},
       {"load_show_repaint", loadShowRepaint, {}},
       {"load_state", loadState, readBlockOnly},
