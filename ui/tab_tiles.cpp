@@ -100,9 +100,9 @@ QImage TabTiles::captioned(const QImage& picture, const QRect& tile,
   const QRect textRect = captionRect(tab);
   const QRect box = m_strip.fontMetrics().boundingRect(
       textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.text);
+  if (!tile.contains(box.adjusted(-2, -2, 2, 2))) return {};
   QImage image = picture.copy();
-  if (!tile.contains(box.adjusted(-2, -2, 2, 2)) || image.logicalDpiX() != m_strip.logicalDpiX() ||
-      image.logicalDpiY() != m_strip.logicalDpiY())
+  if (image.logicalDpiX() != m_strip.logicalDpiX() || image.logicalDpiY() != m_strip.logicalDpiY())
     return {};
   QPainter p(&image);
   p.translate(-tile.topLeft());

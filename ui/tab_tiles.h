@@ -41,7 +41,8 @@ class TabTiles {
   void forgetPictures();
 
  private:
-  // A picture's key: the tab's look with what lies beneath it, then the caption.
+  // A tile's key: the tab's look and what lies beneath it (see draw); with the caption, the key of
+  // the tile with its caption.
   using PictureKey = std::pair<quint64, quint64>;
   using CaptionedKey = std::pair<PictureKey, QString>;
 
