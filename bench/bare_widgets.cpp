@@ -1,19 +1,24 @@
 #include "bare_widgets.h"
 
+#include <algorithm>
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
+#include <QTabBar>
 
 namespace varnok::bench {
 
 namespace {
 
-// The editor's client area and page, in pixels.
+// The editor's client area, its tab strip and page, in pixels.
 constexpr QSize ClientSize{418, 428};
-constexpr QSize PageSize{369, 321};
+constexpr QPoint StripPlace{8, 8};
+constexpr QRect PageRect{24, 80, 369, 321};
+constexpr int TabCount = 30;
 
 }  // namespace
 
@@ -37,22 +42,42 @@ BareMainWindow::BareMainWindow() {
 }
 
 BareWidgets::BareWidgets() {
-  setFixedSize(PageSize);
+  setFixedSize(PageRect.size());
+  addWidgets(this);
+}
+
+BareWidgets::BareWidgets(int firstTab, int secondTab) : m_tabIndexes{firstTab - 1, secondTab - 1} {
+  QFont font(QStringLiteral("Arial"));
+  font.setPointSizeF(8.25);
+  font.setStyleHint(QFont::SansSerif);
+  setFont(font);
+  m_tabs = new QTabBar(this);
+  m_tabs->setUsesScrollButtons(false);
+  for (int i = 1; i <= TabCount; ++i) m_tabs->addTab(QStringLiteral("P.%1").arg(i));
+  m_tabs->setGeometry({StripPlace, m_tabs->sizeHint()});
+  auto* page = new QWidget(this);
+  page->setGeometry(PageRect);
+  addWidgets(page);
+  setFixedSize(std::max(ClientSize.width(), m_tabs->geometry().right() + 1 + StripPlace.x()),
+               ClientSize.height());
+}
+
+void BareWidgets::addWidgets(QWidget* page) {
   for (std::size_t i = 0; i < m_boxes.size(); ++i) {
-    m_boxes[i] = new QLineEdit(this);
+    m_boxes[i] = new QLineEdit(page);
     m_boxes[i]->setGeometry(static_cast<int>(i % 7) * 50, static_cast<int>(i / 7) * 24, 45, 17);
   }
   const QStringList classes = entries(32);
   const QStringList codes = entries(256);
   for (std::size_t i = 0; i < m_lists.size(); ++i) {
-    m_lists[i] = new QComboBox(this);
+    m_lists[i] = new QComboBox(page);
     m_lists[i]->addItems(i == 0 ? classes : codes);
     m_lists[i]->setGeometry(static_cast<int>(i % 3) * 122, 60 + static_cast<int>(i / 3) * 32, 113,
                             22);
   }
-  auto* group = new QButtonGroup(this);
+  auto* group = new QButtonGroup(page);
   for (std::size_t i = 0; i < m_options.size(); ++i) {
-    m_options[i] = new QRadioButton(QStringLiteral("Option %1").arg(i), this);
+    m_options[i] = new QRadioButton(QStringLiteral("Option %1").arg(i), page);
     m_options[i]->setGeometry(static_cast<int>(i) * 100, 170, 97, 17);
     group->addButton(m_options[i]);
   }
@@ -64,6 +89,7 @@ void BareWidgets::fill(int which) {
   for (std::size_t i = 0; i < m_lists.size(); ++i)
     m_lists[i]->setCurrentIndex((static_cast<int>(i) * 5 + which * 11) % m_lists[i]->count());
   m_options[static_cast<std::size_t>(which % 2)]->setChecked(true);
+  if (m_tabs != nullptr) m_tabs->setCurrentIndex(m_tabIndexes[static_cast<std::size_t>(which % 2)]);
 }
 
 }  // namespace varnok::bench

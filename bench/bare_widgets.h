@@ -9,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QTabBar;
 
 namespace varnok::bench {
 
@@ -25,15 +26,26 @@ class BareMainWindow : public QMainWindow {
 // eight of 256, two option buttons. Setting them all is the least a switch of character costs.
 class BareWidgets : public QWidget {
  public:
+  // The widgets alone, in the default font.
   BareWidgets();
+  // The widgets on a page where the editor's page lies, in the editor's font, under a stock tab
+  // bar of the editor's 30 tabs at the place of the editor's strip, each tab as big as the
+  // strip's. A tab bar has one row, so it reaches past the strip's right edge, and this widget
+  // is as wide as it needs to show every tab. fill moves the current tab between firstTab and
+  // secondTab (1-based), and the bar repaints whole, as the strip must when its rows rotate.
+  BareWidgets(int firstTab, int secondTab);
 
   // Fills every widget from one of two value sets, as a switch between two characters does.
   void fill(int which);
 
  private:
+  void addWidgets(QWidget* page);
+
   std::array<QLineEdit*, 14> m_boxes{};
   std::array<QComboBox*, 9> m_lists{};
   std::array<QRadioButton*, 2> m_options{};
+  QTabBar* m_tabs = nullptr;
+  std::array<int, 2> m_tabIndexes{};  // 0-based, by which
 };
 
 }  // namespace varnok::bench

@@ -1,7 +1,8 @@
 // The editor's costs next to their floors, measured in the same run.
 //   varnok_bench [Google Benchmark flags]   wall time of each pair, with the ratio as a counter
-//   varnok_bench --instructions             under callgrind --collect-atstart=no: one dump per
-//                                           figure, the instructions of 20 repetitions each
+//   varnok_bench --instructions [filter]    under callgrind --collect-atstart=no: one dump per
+//                                           figure, the instructions of 20 repetitions each;
+//                                           with a filter, only the figures whose name holds it
 //   varnok_bench --system-calls             under strace: one load and two saves of the demo
 //                                           copy, each between two marks (see markSystemCalls)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -101,9 +103,10 @@ struct EditorWindow {
   int loads = 0;
 };
 
-// Both windows are made on first use and closed before the application ends.
+// The windows are made on first use and closed before the application ends.
 std::unique_ptr<EditorWindow> editorWindow;
 std::unique_ptr<bench::BareWidgets> bareWidgets;
+std::map<std::pair<int, int>, std::unique_ptr<bench::BareWidgets>> bareWidgetsWithTabs;
 
 EditorWindow& editor() {
   if (!editorWindow) editorWindow = std::make_unique<EditorWindow>();
@@ -117,6 +120,17 @@ bench::BareWidgets& bare() {
     settle();
   }
   return *bareWidgets;
+}
+
+// The bare widgets under a stock tab bar that switches between the two tabs.
+bench::BareWidgets& bareWithTabs(int first, int second) {
+  std::unique_ptr<bench::BareWidgets>& widgets = bareWidgetsWithTabs[{first, second}];
+  if (!widgets) {
+    widgets = std::make_unique<bench::BareWidgets>(first, second);
+    widgets->show();
+    settle();
+  }
+  return *widgets;
 }
 
 // Saves go to the device as in the editor, but the flush is skipped: it measures the disk, not
@@ -183,6 +197,17 @@ Step editorSwitch(int first, int second, bool repaint) {
 Step bareSwitch(bool repaint) {
   Step step{[=](int i) {
     bare().fill(i % 2);
+    if (repaint) settle();
+  }};
+  if (!repaint) step.after = settle;
+  return step;
+}
+
+// The floor of a switch between two tabs: the bare widgets filled, and a stock tab bar of as many
+// tabs moving its current tab the same way and repainting all of them.
+Step bareTabsSwitch(int first, int second, bool repaint) {
+  Step step{[=](int i) {
+    bareWithTabs(first, second).fill(i % 2);
     if (repaint) settle();
   }};
   if (!repaint) step.after = settle;
@@ -283,10 +308,17 @@ struct Figure {
 const std::vector<Figure>& figures() {
   static const std::vector<Figure> list{
       {"tab_switch_setters", [] { return editorSwitch(1, 2, false); },
-       [] { return bareSwitch(false); }},
+       [] { return bareTabsSwitch(1, 2, false); }},
       {"tab_switch_repaint", [] { return editorSwitch(1, 2, true); },
-       [] { return bareSwitch(true); }},
+       [] { return bareTabsSwitch(1, 2, true); }},
       {"tab_switch_row_repaint", [] { return editorSwitch(1, 11, true); },
+       [] { return bareTabsSwitch(1, 11, true); }},
+      // The same three switches against the bare widgets alone, without a tab bar.
+      {"setters_vs_widgets", [] { return editorSwitch(1, 2, false); },
+       [] { return bareSwitch(false); }},
+      {"repaint_vs_widgets", [] { return editorSwitch(1, 2, true); },
+       [] { return bareSwitch(true); }},
+      {"row_repaint_vs_widgets", [] { return editorSwitch(1, 11, true); },
        [] { return bareSwitch(true); }},
       {"load_show_repaint", loadShowRepaint, {}},
       {"load_state", loadState, readBlockOnly},
@@ -344,8 +376,10 @@ void countOne(const std::string& name, const Step& step) {
   CALLGRIND_DUMP_STATS_AT(name.c_str());
 }
 
-void countInstructions() {
+// filter: only the figures whose name holds it; empty for all.
+void countInstructions(const std::string& filter) {
   for (const Figure& figure : figures()) {
+    if (std::string(figure.name).find(filter) == std::string::npos) continue;
     countOne(figure.name, figure.measured());
     if (figure.floor) countOne(std::string(figure.name) + ".floor", figure.floor());
   }
@@ -386,7 +420,7 @@ int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
-    countInstructions();
+    countInstructions(argc > 2 ? argv[2] : "");
   } else if (argc > 1 && std::strcmp(argv[1], "--system-calls") == 0) {
     countSystemCalls();
   } else {
@@ -401,5 +435,6 @@ int main(int argc, char* argv[]) {
   }
   editorWindow.reset();
   bareWidgets.reset();
+  bareWidgetsWithTabs.clear();
   return 0;
 }

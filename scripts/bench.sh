@@ -4,7 +4,9 @@
 # instructions under callgrind, which do not depend on how busy the machine is, and the system
 # calls of a load and of a save under strace.
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
-#   scripts/bench.sh --instructions      only the instruction and system-call counts
+#   scripts/bench.sh --instructions [FILTER]  only the instruction and system-call counts; with a
+#                                             filter, the instructions of the figures whose name
+#                                             holds it
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The purpose is named: a bare source would hand setup.sh this script's own arguments.
@@ -15,12 +17,13 @@ cmake --build --preset release --target varnok_bench
 bench=build/release/bench/varnok_bench
 export QT_QPA_PLATFORM=offscreen
 
-if [ "${1:-}" = --instructions ]; then shift; else "$bench" "$@"; fi
+filter=
+if [ "${1:-}" = --instructions ]; then filter=${2:-}; else "$bench" "$@"; fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/cg.out" \
-  "$bench" --instructions >"$out/stdout" 2>"$out/valgrind.log"
+  "$bench" --instructions "$filter" >"$out/stdout" 2>"$out/valgrind.log"
 repetitions=$(awk '/^repetitions/ {print $2}' "$out/stdout")
 
 # One dump per figure and one per floor; each holds the instructions of all repetitions.

@@ -1,6 +1,7 @@
 #include "character_page.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -132,6 +133,15 @@ QStringList toStrings(const std::vector<std::string>& entries) {
   list.reserve(static_cast<qsizetype>(entries.size()));
   for (const std::string& entry : entries) list << QString::fromStdString(entry);
   return list;
+}
+
+// The decimal text of each byte, made the first time it is shown: a box set to a string it shares
+// costs no conversion and no allocation on every switch of character.
+const QString& byteText(std::uint8_t value) {
+  static std::array<QString, 256> texts;
+  QString& text = texts[value];
+  if (text.isNull()) text = QString::fromStdU16String(byteToText(value));
+  return text;
 }
 
 // A text box holds text up to its first NUL character, as a native edit control does.
@@ -390,7 +400,7 @@ void CharacterPage::showName(CharacterRecord& record) {
 // The decimal text of a byte passes the box's change handling unchanged, so showing stores the
 // value that is already there.
 void CharacterPage::showNumber(const NumericBinding& binding, const CharacterRecord& record) {
-  binding.box->setText(QString::fromStdU16String(byteToText(record.*binding.member)));
+  binding.box->setText(byteText(record.*binding.member));
 }
 
 // A box keeps what was typed while it has the focus; once the focus leaves, it shows what the

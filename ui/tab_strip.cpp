@@ -144,29 +144,15 @@ void TabStrip::drawTab(QPainter& painter, int index, const QRegion& region,
   const bool afterNeighbour = i % m_tabsPerRow != 0 && i - 1 != m_selected && i != m_selected;
   if (afterNeighbour) {
     const QStyleOptionTab previous = tabOption(index - 1);
-    m_tiles.draw(painter, tab, &previous, frame);
+    m_tiles.draw(painter, tab, &previous, frame, region);
   } else {
-    m_tiles.draw(painter, tab, nullptr, frame);
+    m_tiles.draw(painter, tab, nullptr, frame, region);
   }
-
-  // The caption is centred by hand, because the style's label padding is meant for wide tabs
-  // and would clip "P.30" on tabs this narrow.
-  const QRect textRect = tab.rect.adjusted(
-      0, i == m_selected ? 0 : style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &tab, this),
-      0, 0);
-  // Laying out a caption costs more than drawing the shape; a caption whose line lies outside the
-  // region would be clipped away whole. The margin covers glyphs reaching past their line.
-  const int lineHeight = fontMetrics().height();
-  const int lineTop = textRect.top() + (textRect.height() - lineHeight) / 2;
-  const QRect captionLine(textRect.left(), lineTop - 2, textRect.width(), lineHeight + 4);
-  if (region.intersects(captionLine))
-    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.palette,
-                          isEnabled(), tab.text, QPalette::WindowText);
 
   if (i == m_selected && hasFocus()) {
     QStyleOptionFocusRect focus;
     focus.initFrom(this);
-    focus.rect = textRect.adjusted(4, 3, -4, -3);
+    focus.rect = tab.rect.adjusted(4, 3, -4, -3);
     // Some styles draw the frame only after focus moved by keyboard; the strip always shows it,
     // since the keyboard is how it is used when it has the focus.
     focus.state |= QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
@@ -221,7 +207,8 @@ void TabStrip::keyPressEvent(QKeyEvent* event) {
 }
 
 void TabStrip::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+  if (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange ||
+      event->type() == QEvent::FontChange)
     m_tiles.forgetLooks();
   QWidget::changeEvent(event);
 }

@@ -29,7 +29,13 @@ QRect shapeClip(const QStyleOptionTab& tab) { return tab.rect.adjusted(-2, 0, 2,
 
 void TabTiles::forgetLooks() {
   m_reach.clear();
+  forgetPictures();
+}
+
+void TabTiles::forgetPictures() {
   m_pictures.clear();
+  m_captioned.clear();
+  m_drawnOnce.clear();
 }
 
 void TabTiles::drawShape(QPainter& painter, const QStyleOptionTab& tab) const {
@@ -63,13 +69,58 @@ QRect TabTiles::shapeReach(const QStyleOptionTab& tab) {
   return reach;
 }
 
+// The caption is centred by hand, because the style's label padding is meant for wide tabs and
+// would clip "P.30" on tabs this narrow.
+QRect TabTiles::captionRect(const QStyleOptionTab& tab) const {
+  const bool selected = tab.state & QStyle::State_Selected;
+  return tab.rect.adjusted(
+      0,
+      selected ? 0
+               : m_strip.style()->pixelMetric(QStyle::PM_TabBarTabShiftVertical, &tab, &m_strip),
+      0, 0);
+}
+
+void TabTiles::drawCaption(QPainter& painter, const QStyleOptionTab& tab,
+                           const QRegion& region) const {
+  const QRect textRect = captionRect(tab);
+  // Laying out a caption costs more than drawing the shape; a caption whose line lies outside the
+  // region would be clipped away whole. The margin covers glyphs reaching past their line.
+  const int lineHeight = m_strip.fontMetrics().height();
+  const int lineTop = textRect.top() + (textRect.height() - lineHeight) / 2;
+  const QRect captionLine(textRect.left(), lineTop - 2, textRect.width(), lineHeight + 4);
+  if (region.intersects(captionLine))
+    m_strip.style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextShowMnemonic,
+                                  tab.palette, m_strip.isEnabled(), tab.text, QPalette::WindowText);
+}
+
+QImage TabTiles::captioned(const QImage& picture, const QRect& tile,
+                           const QStyleOptionTab& tab) const {
+  // The caption's glyphs, with the margin they may reach past their box, must lie on the tile;
+  // and the picture must size the font as the screen does.
+  const QRect textRect = captionRect(tab);
+  const QRect box = m_strip.fontMetrics().boundingRect(
+      textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.text);
+  if (!tile.contains(box.adjusted(-2, -2, 2, 2))) return {};
+  QImage image = picture.copy();
+  if (image.logicalDpiX() != m_strip.logicalDpiX() || image.logicalDpiY() != m_strip.logicalDpiY())
+    return {};
+  QPainter p(&image);
+  p.translate(-tile.topLeft());
+  p.setFont(m_strip.font());
+  p.setLayoutDirection(m_strip.layoutDirection());
+  drawCaption(p, tab, tile);
+  p.end();
+  return image;
+}
+
 void TabTiles::draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleOptionTab* previous,
-                    const QStyleOptionTabWidgetFrame& frame) {
+                    const QStyleOptionTabWidgetFrame& frame, const QRegion& region) {
   const auto drawDirectly = [&] {
     painter.save();
     painter.setClipRect(shapeClip(tab), Qt::IntersectClip);
     drawShape(painter, tab);
     painter.restore();
+    drawCaption(painter, tab, region);
   };
   // A picture holds what lies beneath the tab, which is known only over a plain background. On a
   // high-DPI screen the style draws at the device's resolution and the pictures, kept at one
@@ -91,8 +142,18 @@ void TabTiles::draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleO
   // A picture's key: the tab's look, with bit 60 set when the frame lies beneath it; then the
   // look of the neighbour drawn beneath its left edge, with bit 61 set, or 0 when none is, so
   // that no neighbour differs from a neighbour whose look is 0.
-  const std::pair<quint64, quint64> key{lookKey(tab) | (onFrame ? OnFrameBit : 0),
-                                        overlapped ? lookKey(*previous) | PresentBit : 0};
+  const PictureKey key{lookKey(tab) | (onFrame ? OnFrameBit : 0),
+                       overlapped ? lookKey(*previous) | PresentBit : 0};
+  const CaptionedKey captionedKey{key, tab.text};
+  if (const auto found = m_captioned.constFind(captionedKey); found != m_captioned.cend()) {
+    if (found->isNull()) {
+      painter.drawImage(tile.topLeft(), m_pictures.value(key));
+      drawCaption(painter, tab, region);
+    } else {
+      painter.drawImage(tile.topLeft(), *found);
+    }
+    return;
+  }
   auto picture = m_pictures.constFind(key);
   if (picture == m_pictures.cend()) {
     QImage image(tile.size(), QImage::Format_ARGB32_Premultiplied);
@@ -111,7 +172,14 @@ void TabTiles::draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleO
     p.end();
     picture = m_pictures.insert(key, image);
   }
+  if (m_drawnOnce.remove(captionedKey)) {
+    const QImage finished = *m_captioned.insert(captionedKey, captioned(*picture, tile, tab));
+    if (!finished.isNull()) return painter.drawImage(tile.topLeft(), finished);
+  } else {
+    m_drawnOnce.insert(captionedKey);
+  }
   painter.drawImage(tile.topLeft(), *picture);
+  drawCaption(painter, tab, region);
 }
 
 }  // namespace varnok

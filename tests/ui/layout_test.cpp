@@ -259,6 +259,8 @@ void LayoutTest::tabSwitchLeavesWhatAFreshWindowShows_data() {
   QTest::newRow("a click on the neighbouring tab") << QStringList{"2"};
   QTest::newRow("clicks into the second and then the third row") << QStringList{"5", "15", "27"};
   QTest::newRow("a click from the third row back to the first") << QStringList{"27", "3"};
+  QTest::newRow("back and forth between two rows, each tab coming back in looks it had")
+      << QStringList{"12", "2", "12", "2", "13", "3"};
   QTest::newRow("arrow keys across the end of a row and back")
       << QStringList{"10", "Right", "Left", "Right"};
   QTest::newRow("End, then Ctrl+Tab around to the first tab")
