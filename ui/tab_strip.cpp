@@ -92,11 +92,11 @@ void TabStrip::paintEvent(QPaintEvent* event) {
 // Qt's raster engine hands a fill of 96 spans or more to a pool of threads, which it starts on
 // first use. The frame's sides are such fills when a repaint covers them whole (a span per side
 // and line), and would start six threads at the first paint for a few microseconds of work. So
-// the sides are drawn in bands of 32 lines, and the rest, where a style's frame has no tall edge,
+// the sides are drawn in bands of 64 lines, and the rest, where a style's frame has no tall edge,
 // at once; together the clips cover the region exactly, so the pixels are the same.
 void TabStrip::drawFrame(QPainter& painter, const QRegion& region,
                          const QStyleOptionTabWidgetFrame& frame) {
-  constexpr int BandLines = 32;
+  constexpr int BandLines = 64;
   constexpr int SideWidth = 8;  // wider than any style's edge
   const auto drawClipped = [&](const QRegion& clip) {
     if (clip.isEmpty()) return;
