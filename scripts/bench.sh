@@ -2,7 +2,7 @@
 # Builds the release preset with the benchmarks and runs them: first the wall-time pairs of
 # Google Benchmark (each figure with its floor and their ratio), then the same figures in
 # instructions under callgrind, which do not depend on how busy the machine is, and the system
-# calls of a load and of a save under strace.
+# calls of a load and of a save under strace; last the Windows figures (scripts/bench-windows.sh).
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
 #   scripts/bench.sh --instructions      only the instruction and system-call counts
 set -euo pipefail
@@ -15,7 +15,8 @@ cmake --build --preset release --target varnok_bench
 bench=build/release/bench/varnok_bench
 export QT_QPA_PLATFORM=offscreen
 
-if [ "${1:-}" = --instructions ]; then shift; else "$bench" "$@"; fi
+counts_only=0
+if [ "${1:-}" = --instructions ]; then shift; counts_only=1; else "$bench" "$@"; fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -58,3 +59,6 @@ awk '
     printf "\n%-24s %14s  %s\n", "system calls", "count", "calls"
     for (i = 0; i < n; i++) printf "%-24s %14d %s\n", order[i], calls[order[i]], list[order[i]]
   }' "$out/strace"
+
+# The Windows zip and the start under Wine, each against its floor.
+((counts_only)) || scripts/bench-windows.sh
