@@ -112,15 +112,19 @@ median() {
 # --- The figures ------------------------------------------------------------------------------
 editor_bytes=$(stat -c %s "$editor_zip")
 floor_bytes=$(stat -c %s "$floor_zip")
-echo
-echo "Where the zips differ (compressed bytes of each entry, the package's folder left off):"
 # Each file of a zip with its compressed size, named within the package's folder.
 entries() {
   unzip -v "$1" |
     awk '$2 ~ /^(Defl|Stored)/ && $8 !~ /\/$/ {sub(/^[^\/]*\//, "", $8); print $8, $3}' | sort
 }
-join -a1 -a2 -e - -o 0,1.2,2.2 <(entries "$editor_zip") <(entries "$floor_zip") |
-  awk '$2 != $3 {printf "  %-32s %10s %10s\n", $1, $2, $3}'
+# The files only one zip holds, then those both hold: the same DLLs, which differ only in the
+# time the strip stamped into them.
+echo
+printf '%-40s %12s %12s\n' "zip entries, compressed bytes" "editor" "floor"
+join -a1 -a2 -e - -o 0,1.2,2.2 <(entries "$editor_zip") <(entries "$floor_zip") | awk '
+  $2 == "-" || $3 == "-" {printf "  %-38s %12s %12s\n", $1, $2, $3; next}
+  {n++; e += $2; f += $3}
+  END {printf "  %-38s %12d %12d\n", "the " n " files both hold", e, f}'
 echo
 printf '%-40s %12s %12s %7s\n' "Windows figure" "editor" "floor" "ratio"
 awk -v e="$editor_bytes" -v f="$floor_bytes" \
