@@ -16,7 +16,6 @@ repo=$PWD
 pairs=${1:-20}
 
 scripts/build-windows.sh >/dev/null
-source scripts/setup.sh windows
 
 product=$repo/build/windows
 bench=$repo/build/windows-bench
@@ -38,9 +37,9 @@ cmake --build "$bench/floor" --target package >/dev/null
 floor_zip=$bench/floor/packages/bare-main-window-windows-x64.zip
 
 # --- The start programs -----------------------------------------------------------------------
-cmake -G Ninja -S . -B "$bench/programs" "${same_toolchain[@]}" -DVARNOK_WERROR=ON \
-  -DVARNOK_RENDER_ICONS="$(cached VARNOK_RENDER_ICONS)" -DVARNOK_BENCH=ON -DBUILD_TESTING=OFF \
-  >/dev/null
+cmake -G Ninja -S . -B "$bench/programs" "${same_toolchain[@]}" \
+  -DVARNOK_WERROR="$(cached VARNOK_WERROR)" -DVARNOK_RENDER_ICONS="$(cached VARNOK_RENDER_ICONS)" \
+  -DVARNOK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$bench/programs" --parallel "$jobs" --target start_editor start_bare >/dev/null
 
 work=$(mktemp -d)
