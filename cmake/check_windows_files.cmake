@@ -23,7 +23,9 @@ foreach(binary IN LISTS binaries)
 endforeach()
 set(problems)
 foreach(binary IN LISTS binaries)
-  execute_process(COMMAND ${STRIP} --strip-unneeded ${STAGE}/${binary} RESULT_VARIABLE failed)
+  # All of the symbol table goes: a linked Windows program or DLL is loaded through its import and
+  # export tables, and --strip-unneeded would keep a symbol for every function a DLL imports.
+  execute_process(COMMAND ${STRIP} --strip-all ${STAGE}/${binary} RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "${STRIP} could not strip ${binary}")
   endif()

@@ -7,9 +7,7 @@ set(CPACK_PACKAGE_FILE_NAME varnok-editor-${PROJECT_VERSION}-windows-x64)
 # The installer's name; set per package by windows_package_names.cmake.
 set(CPACK_VARNOK_INSTALLER_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-setup)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/windows_package_names.cmake)
-set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/check_windows_files.cmake)
-set(CPACK_VARNOK_OBJDUMP ${VARNOK_OBJDUMP})
-set(CPACK_VARNOK_STRIP ${VARNOK_STRIP})
+include(${CMAKE_CURRENT_LIST_DIR}/windows_package_rules.cmake)
 
 # The installer is written from the project's own template (cmake/windows/NSIS.template.in): it
 # asks for no administrator rights and writes only the current user's folders and registry.

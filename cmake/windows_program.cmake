@@ -3,7 +3,6 @@
 # pack.
 
 enable_language(RC)
-set_target_properties(varnok-editor PROPERTIES WIN32_EXECUTABLE ON)
 
 # The icon is drawn by the program's own icon code. Cross-building, that takes render_icons built
 # for the build machine (scripts/build-windows.sh builds one); otherwise the project's own.
@@ -23,42 +22,32 @@ add_custom_command(OUTPUT ${icon}
   VERBATIM)
 # The program is made in another folder, which sees this folder's commands only through a target.
 add_custom_target(varnok_editor_icon DEPENDS ${icon})
-add_dependencies(varnok-editor varnok_editor_icon)
 
 set(VARNOK_ICON ${icon})
 string(SUBSTRING ${VARNOK_RELEASE_DATE} 0 4 VARNOK_RELEASE_YEAR)
 # The manifest's assembly version comes from the project's version, as the version resource's does.
 set(VARNOK_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest.in ${VARNOK_MANIFEST} @ONLY)
-configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.rc.in
-               ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc @ONLY)
-target_sources(varnok-editor PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc)
-set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc PROPERTIES
-  OBJECT_DEPENDS "${icon};${VARNOK_MANIFEST}")
+set(VARNOK_RESOURCES ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.rc)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.rc.in ${VARNOK_RESOURCES} @ONLY)
+
+# varnok_windows_program(TARGET): makes TARGET a Windows program as the editor is, GUI subsystem,
+# icon, version information and manifest; the bench's start programs are made the same way.
+function(varnok_windows_program target)
+  set_target_properties(${target} PROPERTIES WIN32_EXECUTABLE ON)
+  target_sources(${target} PRIVATE ${VARNOK_RESOURCES})
+  set_source_files_properties(${VARNOK_RESOURCES} TARGET_DIRECTORY ${target} PROPERTIES
+    OBJECT_DEPENDS "${VARNOK_ICON};${VARNOK_MANIFEST}")
+  add_dependencies(${target} varnok_editor_icon)
+endfunction()
+varnok_windows_program(varnok-editor)
 
 # --- What the zip and the installer hold ---
-# The program, Qt's three DLLs with the windows platform and style plugins, the GCC runtime DLLs,
-# the players' read-me and the licence, all installed into one folder, where Windows looks for a
-# program's DLLs. `cpack` packs that tree as the zip and as the installer (cmake/packaging.cmake);
-# before packing, every file's imports are checked against Windows' own DLLs and the files
-# installed beside it, so both run on a bare Windows.
-find_package(Qt6 REQUIRED COMPONENTS Widgets)
-set(runtime_dlls)
-foreach(dll IN ITEMS libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                  OUTPUT_VARIABLE found OUTPUT_STRIP_TRAILING_WHITESPACE)
-  if(NOT IS_ABSOLUTE "${found}" OR NOT EXISTS "${found}")
-    message(FATAL_ERROR "The compiler does not know where ${dll} is")
-  endif()
-  list(APPEND runtime_dlls ${found})
-endforeach()
-install(FILES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>
-              ${runtime_dlls}
-        DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
-        DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-        DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+# The program with what a Qt Widgets program needs beside it (windows_runtime.cmake), the players'
+# read-me and the licence, all installed into one folder. `cpack` packs that tree as the zip and as
+# the installer (cmake/packaging.cmake), by the rules of windows_package_rules.cmake.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_runtime.cmake)
+varnok_install_windows_runtime(varnok-editor ${CMAKE_INSTALL_BINDIR})
 
 # Plain text with CR LF line ends, which every Windows editor shows as lines; the developers'
 # README.md stays with the source.
@@ -70,8 +59,3 @@ file(CONFIGURE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt CONTENT "${licence
      NEWLINE_STYLE CRLF)
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
         DESTINATION ${CMAKE_INSTALL_BINDIR})
-
-find_program(VARNOK_OBJDUMP NAMES ${VARNOK_MINGW_TRIPLET}-objdump x86_64-w64-mingw32-objdump
-             objdump REQUIRED)
-find_program(VARNOK_STRIP NAMES ${VARNOK_MINGW_TRIPLET}-strip x86_64-w64-mingw32-strip strip
-             REQUIRED)

@@ -2,7 +2,7 @@
 # Builds the release preset with the benchmarks and runs them: first the wall-time pairs of
 # Google Benchmark (each figure with its floor and their ratio), then the same figures in
 # instructions under callgrind, which do not depend on how busy the machine is, and the system
-# calls of a load and of a save under strace.
+# calls of a load and of a save under strace; last the Windows figures (scripts/bench-windows.sh).
 #   scripts/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=tab_switch]
 #   scripts/bench.sh --instructions [FILTER]  only the instruction and system-call counts; with a
 #                                             filter, the instructions of the figures whose name
@@ -18,7 +18,8 @@ bench=build/release/bench/varnok_bench
 export QT_QPA_PLATFORM=offscreen
 
 filter=
-if [ "${1:-}" = --instructions ]; then filter=${2:-}; else "$bench" "$@"; fi
+counts_only=0
+if [ "${1:-}" = --instructions ]; then counts_only=1; filter=${2:-}; else "$bench" "$@"; fi
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -65,3 +66,5 @@ awk '
 # The start, to its first expose, against the same page made of stock widgets.
 echo
 scripts/bench-start.sh
+# The Windows zip and the start under Wine, each against its floor.
+((counts_only)) || scripts/bench-windows.sh

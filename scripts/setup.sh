@@ -17,8 +17,8 @@
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
 #                                     version, the locale data for the Cyrillic run, NSIS for
-#                                     the installer, and a virtual X display with xdotool for
-#                                     its round trip
+#                                     the installer, 7-Zip to pack the zip, and a virtual X
+#                                     display with xdotool for the installer's round trip
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
@@ -38,7 +38,8 @@ case "$setup_purpose" in
   style) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev clang-format clang-tidy
                           shellcheck) ;;
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-                            dpkg-dev qt6-base-dev-tools perl xz-utils locales nsis xvfb xdotool) ;;
+                            dpkg-dev qt6-base-dev-tools perl xz-utils locales nsis 7zip xvfb
+                            xdotool) ;;
   *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|style|windows" >&2
      exit 2 ;;
 esac
