@@ -54,12 +54,14 @@ class frmEditor : public QMainWindow {
   void catchDroppedFiles();
   void loadChosenFile();
   void followChangedFile();
-  void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
+  // Saved: the watcher knows what the save left. Cancelled: the player cancelled at the backup
+  // question, and nothing was written. A save that fails throws StateFileError.
+  enum class SaveOutcome { Saved, Cancelled };
+  SaveOutcome saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
   FailureText describeLoadFailure(const StateFileError& error) const;
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
-  bool backUpBeforeSave(const std::filesystem::path& path);
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();

@@ -32,6 +32,13 @@ void StateFileWatcher::takeAsSeen() {
   m_toldAgain = false;
 }
 
+void StateFileWatcher::takeAsSeen(std::span<const std::uint8_t> fileBytes) {
+  m_seen = QCryptographicHash::hash(
+      QByteArrayView(fileBytes.data(), static_cast<qsizetype>(fileBytes.size())),
+      QCryptographicHash::Sha1);
+  m_toldAgain = false;
+}
+
 void StateFileWatcher::checkAgainLater() {
   m_toldAgain = true;
   m_settle.start();
