@@ -188,14 +188,21 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
 
   const auto expected = m_expected.find(statePath);
   if (expected != m_expected.end() && std::ranges::equal(expected->second, bytes)) return {};
-  m_expected.erase(statePath);
-  fs::path made = copy(statePath, bytes);
-  m_expected[statePath].assign(bytes.begin(), bytes.end());
+  // The copy is read back into the memory of what was expected so far, and once it matches it is
+  // what the editor expects from now on.
+  std::vector<std::uint8_t> readBack;
+  if (expected != m_expected.end()) {
+    readBack = std::move(expected->second);
+    m_expected.erase(expected);
+  }
+  fs::path made = copy(statePath, bytes, readBack);
+  m_expected[statePath] = std::move(readBack);
   prune(statePath);
   return made;
 }
 
-fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint8_t> bytes) {
+fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint8_t> bytes,
+                            std::vector<std::uint8_t>& readBack) {
   const auto fail = [&](std::error_code code, std::string reason) {
     throw BackupError(statePath, m_folder, code, std::move(reason));
   };
@@ -230,7 +237,7 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
   if (const std::error_code code = file->flush()) discard(code, written(code));
   std::uint64_t length = 0;
   if (const std::error_code code = file->size(length)) discard(code, written(code));
-  std::vector<std::uint8_t> readBack(bytes.size());
+  readBack.resize(bytes.size());
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, readBack, got)) discard(code, written(code));
   if (length != bytes.size() || got != bytes.size() || !std::ranges::equal(readBack, bytes))

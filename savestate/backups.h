@@ -74,7 +74,8 @@ class StateBackups {
 
  private:
   std::filesystem::path copy(const std::filesystem::path& statePath,
-                             std::span<const std::uint8_t> bytes);
+                             std::span<const std::uint8_t> bytes,
+                             std::vector<std::uint8_t>& readBack);
   void prune(const std::filesystem::path& statePath);
 
   std::filesystem::path m_folder;

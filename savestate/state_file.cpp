@@ -169,7 +169,10 @@ class StateSave::Steps {
         m_moneySwitchOn(host.moneySwitchOn()),
         m_file(openFile(FileAction::Save, files, path, OpenMode::ReadWrite)) {}
 
-  void read(std::uint64_t wholeUpTo) { readWhatIsThere(*m_file, wholeUpTo); }
+  void read(std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
+    m_fileBytes = std::move(buffer);
+    readWhatIsThere(*m_file, wholeUpTo);
+  }
 
   // Only the file the party came from may receive it.
   static const BlockOnDisk& readFrom(const EditorState& state, const std::filesystem::path& path) {
@@ -187,6 +190,7 @@ class StateSave::Steps {
 
   std::uint64_t fileLength() const { return m_fileLength; }
   const std::vector<std::uint8_t>& fileBytes() const { return m_fileBytes; }
+  std::vector<std::uint8_t> takeFileBytes() { return std::move(m_fileBytes); }
 
  private:
   [[noreturn]] void failWith(std::error_code code, std::string reason = {}) const {
@@ -452,9 +456,9 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
 
 StateSave::StateSave(EditorState& state, const std::filesystem::path& path,
                      IfChangedOnDisk ifChanged, StateFileHost& host, FileSystem& files,
-                     std::uint64_t wholeUpTo) {
+                     std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
   m_steps = std::make_unique<Steps>(state, path, ifChanged, host, files);
-  m_steps->read(wholeUpTo);
+  m_steps->read(wholeUpTo, std::move(buffer));
 }
 
 StateSave::~StateSave() = default;
@@ -464,6 +468,8 @@ std::uint64_t StateSave::fileLength() const { return m_steps->fileLength(); }
 std::span<const std::uint8_t> StateSave::fileBytes() const { return m_steps->fileBytes(); }
 
 void StateSave::write() { m_steps->write(); }
+
+std::vector<std::uint8_t> StateSave::takeBuffer() { return m_steps->takeFileBytes(); }
 
 void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
                StateFileHost& host, FileSystem& files) {

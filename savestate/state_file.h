@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "editor_state.h"
 #include "file_system.h"
@@ -87,9 +88,11 @@ void SaveState(EditorState& state, const std::filesystem::path& path,
 // from the first step until the save is gone.
 class StateSave {
  public:
+  // buffer: memory for the read, as takeBuffer gave it back after an earlier save, so that saves
+  // in a row ask the system for none.
   StateSave(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
             StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem(),
-            std::uint64_t wholeUpTo = 0);
+            std::uint64_t wholeUpTo = 0, std::vector<std::uint8_t> buffer = {});
   ~StateSave();
   StateSave(const StateSave&) = delete;
   StateSave& operator=(const StateSave&) = delete;
@@ -102,6 +105,9 @@ class StateSave {
 
   // The rest of SaveState, once: refuse a change of another program, write, confirm.
   void write();
+
+  // The memory fileBytes lies in, for the next save; fileBytes is empty from then on.
+  std::vector<std::uint8_t> takeBuffer();
 
  private:
   class Steps;

@@ -333,8 +333,12 @@ void frmEditor::mnuFileSaveClick() {
 frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
                                            IfChangedOnDisk ifChanged) {
   std::optional<StateSave> save;
+  const auto keepTheBuffer = qScopeGuard([&] {
+    if (save) m_saveBuffer = save->takeBuffer();
+  });
   try {
-    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes);
+    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes,
+                 std::move(m_saveBuffer));
     m_backups.beforeSave(path, save->fileLength(), save->fileBytes());
   } catch (const BackupError& error) {
     // The emulator may save while the question is open, which a read made before it would miss:

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -72,6 +73,8 @@ class frmEditor : public QMainWindow {
   FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
   StateBackups m_backups;
+  // A save reads the whole state, 137 KiB, for its backup: kept from save to save.
+  std::vector<std::uint8_t> m_saveBuffer;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;
