@@ -32,7 +32,7 @@ case "$setup_purpose" in
   package) setup_packages+=(dpkg-dev file) ;;
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
                           lintian man-db libglib2.0-bin xdg-utils) ;;
-  bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
+  bench) setup_packages+=(libbenchmark-dev valgrind strace xvfb) ;;
   portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
                              xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   style) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev clang-format clang-tidy
