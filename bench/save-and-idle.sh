@@ -6,7 +6,7 @@
 #     (bench/reference_backup); of a later save, the save's own.
 #   - idle for a fixed window of 10 s, the shipped program with a copy of the demo state on its
 #     command line (loaded and watched), against a bare window with a focused QLineEdit
-#     (bench/idle_floor), offscreen and on Xvfb.
+#     (bench/idle_floor): as it starts, offscreen and on Xvfb, and on Xvfb with a text box focused.
 # Run at the end of scripts/bench.sh; on its own:
 #   bench/save-and-idle.sh
 set -euo pipefail
@@ -71,14 +71,14 @@ for trace in save save-money reference; do marked_calls "$out/$trace.strace"; do
     return total
   }
   END {
-    printf "\n%-34s %7s %7s %7s   %s\n", "save with backup: system calls", "editor", "floor",
+    printf "\n%-58s %7s %7s %7s   %s\n", "save with backup: system calls", "editor", "floor",
            "ratio", "(without mmap/munmap/brk: editor floor ratio)"
     for (i = 0; i < n; i++) {
       figure = order[i]
       if (figure !~ /^(first|second|third)_save/) continue
       f = floorOf(figure)
       all = sum(f, calls); files = all - sum(f, memory)
-      printf "%-34s %7d %7d %7.2f   %7d %7d %7.2f\n", figure " (floor " f ")", calls[figure], all,
+      printf "%-58s %7d %7d %7.2f   %7d %7d %7.2f\n", figure " (floor " f ")", calls[figure], all,
              calls[figure] / all, calls[figure] - memory[figure], files,
              (calls[figure] - memory[figure]) / files
     }
@@ -89,48 +89,60 @@ for trace in save save-money reference; do marked_calls "$out/$trace.strace"; do
   }'
 
 # ---- Idle with a state loaded and watched ----
-# idle_calls NAME PROGRAM [ARGUMENTS...]: the program started, left 3 s to settle, then every
+# idle_calls NAME FOCUS PROGRAM [ARGUMENTS...]: the program started, left 3 s to settle, then every
 # call of all its threads over 10 s: "calls waits", where waits counts the returns from a wait
-# (poll and its kin, futex, sleeps): the program's wakeups.
+# (poll and its kin, futex, sleeps): the program's wakeups. FOCUS "box": once settled, Tab takes
+# the focus from the tab strip to the page's first box, whose cursor then blinks as the floor's
+# does (xdotool, on an X display). The state's folder is watched: nothing is written there.
 idle_calls() {
-  local name=$1
-  shift
+  local name=$1 focus=$2
+  shift 2
   "$@" >"$out/$name.log" 2>&1 &
   local pid=$!
   pids+=("$pid")
   sleep 3
+  if [ "$focus" = box ]; then
+    local window
+    window=$(xdotool search --sync --onlyvisible --pid "$pid" | head -n1)
+    xdotool windowfocus --sync "$window" key Tab
+    sleep 1
+  fi
   timeout -s INT 10 strace -f -c -p "$pid" -o "$out/$name.idle" 2>/dev/null || true
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  # An empty summary is a window with no call at all.
-  awk '$NF ~ /^[a-z_0-9]+$/ && $(NF) != "syscall" && $(NF) != "total" {
+  # A window with no call at all leaves an empty summary.
+  awk '$NF ~ /^[a-z_0-9]+$/ && $NF != "syscall" && $NF != "total" {
          calls += $4
          if ($NF ~ /^(poll|ppoll|epoll_wait|epoll_pwait|select|pselect6|futex|nanosleep|clock_nanosleep|restart_syscall)$/)
            waits += $4
        }
        END { printf "%d %d\n", calls, waits }' "$out/$name.idle"
 }
+# idle_row LABEL DISPLAY FOCUS: the editor, then the floor, on the same display.
+idle_row() {
+  local label=$1 display=$2 focus=$3 editor_calls editor_waits floor_calls floor_waits
+  idle_calls "editor-$display-$focus" "$focus" "$editor" "$out/state/demo.gs0" \
+    >"$out/editor.counts"
+  idle_calls "floor-$display-$focus" none "$bin/idle_floor" >"$out/floor.counts"
+  read -r editor_calls editor_waits <"$out/editor.counts"
+  read -r floor_calls floor_waits <"$out/floor.counts"
+  awk -v label="$label" -v ec="$editor_calls" -v fc="$floor_calls" -v ew="$editor_waits" \
+      -v fw="$floor_waits" 'function ratio(a, b) { return b ? sprintf("%7.2f", a / b) : "      -" }
+    BEGIN { printf "%-40s %8d %8d %s %8d %8d %s\n", label, ec, fc, ratio(ec, fc), ew, fw,
+            ratio(ew, fw) }'
+}
 mkdir "$out/state"
 cp samples/demo.gs0 "$out/state/demo.gs0"
-displays=(offscreen)
-if command -v Xvfb >/dev/null 2>&1; then displays+=(xvfb); fi
-printf '\n%-34s %13s %13s %7s %13s %13s %7s\n' "idle over 10 s" "editor calls" "floor calls" \
-  "ratio" "editor wakes" "floor wakes" "ratio"
-for display in "${displays[@]}"; do
-  if [ "$display" = xvfb ]; then
-    # A display of its own: Xvfb names the first free one.
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-    pids+=("$!")
-    for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-    DISPLAY=":$(head -n1 "$out/display")"
-    export DISPLAY QT_QPA_PLATFORM=xcb
-  fi
-  idle_calls "editor-$display" "$editor" "$out/state/demo.gs0" >"$out/editor-$display.counts"
-  idle_calls "floor-$display" "$bin/idle_floor" >"$out/floor-$display.counts"
-  read -r editor_calls editor_waits <"$out/editor-$display.counts"
-  read -r floor_calls floor_waits <"$out/floor-$display.counts"
-  awk -v d="$display" -v ec="$editor_calls" -v fc="$floor_calls" -v ew="$editor_waits" \
-      -v fw="$floor_waits" 'function ratio(a, b) { return b ? sprintf("%7.2f", a / b) : "      -" }
-    BEGIN { printf "%-34s %13d %13d %s %13d %13d %s\n", "state loaded and watched, " d, ec, fc,
-            ratio(ec, fc), ew, fw, ratio(ew, fw) }'
-done
+printf '\n%-40s %8s %8s %7s %8s %8s %7s\n' "idle over 10 s, state loaded and watched" \
+  "calls" "floor" "ratio" "wakes" "floor" "ratio"
+idle_row "as started (tab strip focused), offscreen" offscreen none
+if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
+  # A display of its own: Xvfb names the first free one.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
+  pids+=("$!")
+  for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
+  DISPLAY=":$(head -n1 "$out/display")"
+  export DISPLAY QT_QPA_PLATFORM=xcb
+  idle_row "as started (tab strip focused), Xvfb" xvfb none
+  idle_row "a text box focused, Xvfb" xvfb box
+fi
