@@ -300,7 +300,8 @@ void frmEditor::mnuFileSaveClick() {
   else
     return;  // nothing was ever chosen: there is no file to save to
   // What a save leaves in the file is the editor's own, and a change it refused was shown. A save
-  // that went through has told the watcher what it left; a first one cancelled touched nothing.
+  // that went through has told the watcher what it left; one cancelled at its backup question
+  // wrote nothing, and leaves the watcher to tell of any change the save's read found.
   bool lookAtTheFile = true;
   const auto seen = qScopeGuard([&] {
     if (lookAtTheFile) m_watcher->takeAsSeen();
