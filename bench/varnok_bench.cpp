@@ -20,7 +20,6 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -34,6 +33,7 @@
 #endif
 
 #include "bench/bare_widgets.h"
+#include "bench/system_call_marks.h"
 #include "savestate/editor_state.h"
 #include "savestate/file_system.h"
 #include "savestate/party_block.h"
@@ -46,6 +46,7 @@
 namespace {
 
 using namespace varnok;
+using bench::markSystemCalls;
 
 // Paints whatever the last step left to paint, as the event loop would before the next input.
 void settle() { QApplication::processEvents(); }
@@ -384,13 +385,6 @@ void countInstructions(const std::string& filter) {
     if (figure.floor) countOne(std::string(figure.name) + ".floor", figure.floor());
   }
   std::printf("repetitions %d\n", Repetitions);
-}
-
-// A system call strace shows with its text, and that touches nothing: the figure's calls are the
-// ones between its "begin" and its "end".
-void markSystemCalls(const char* figure, const char* edge) {
-  const std::string mark = std::string("/varnok-bench-mark/") + figure + "/" + edge;
-  static_cast<void>(::access(mark.c_str(), F_OK));
 }
 
 class MoneySwitchOnHost final : public StateFileHost {

@@ -38,6 +38,9 @@ class SystemBackupFiles final : public BackupFiles {
   LocalTime now() override { return platform::localNow(); }
 
   std::error_code makeFolder(const fs::path& folder) override {
+    // After the first backup the folder is there: one look at it, through links, is enough.
+    std::error_code there;
+    if (fs::is_directory(fs::status(folder, there))) return {};
     // Walked one folder at a time, so that whatever stands in the way is named for what it is.
     fs::path reached;
     for (const fs::path& part : folder) {
@@ -73,12 +76,7 @@ class SystemBackupFiles final : public BackupFiles {
 
   std::error_code list(const fs::path& folder, std::vector<fs::path>& names) override {
     names.clear();
-    std::error_code code;
-    fs::directory_iterator entry(folder, code);
-    if (code == std::errc::no_such_file_or_directory) return {};
-    for (; !code && entry != fs::directory_iterator(); entry.increment(code))
-      names.push_back(entry->path().filename());
-    return code;
+    return platform::listFolder(folder, names);
   }
 };
 

@@ -1,9 +1,11 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "backup_platform.h"
@@ -27,6 +29,23 @@ LocalTime localNow() {
           local.tm_min,
           local.tm_sec,
           static_cast<int>(local.tm_gmtoff / 60)};
+}
+
+// opendir rather than std::filesystem's iterator, which asks the system twice more for flags it
+// already has: a backup lists the folder every time it prunes.
+std::error_code listFolder(const std::filesystem::path& folder,
+                           std::vector<std::filesystem::path>& names) {
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return errno == ENOENT ? std::error_code() : lastError();
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+      names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  const std::error_code code = errno != 0 ? lastError() : std::error_code();
+  ::closedir(dir);
+  return code;
 }
 
 std::error_code renameNoReplace(const std::filesystem::path& from,

@@ -19,6 +19,16 @@ std::error_code lastError() {
 
 }  // namespace
 
+std::error_code listFolder(const std::filesystem::path& folder,
+                           std::vector<std::filesystem::path>& names) {
+  std::error_code code;
+  std::filesystem::directory_iterator entry(folder, code);
+  if (code == std::errc::no_such_file_or_directory) return {};
+  for (; !code && entry != std::filesystem::directory_iterator(); entry.increment(code))
+    names.push_back(entry->path().filename());
+  return code;
+}
+
 LocalTime localNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -169,43 +169,40 @@ std::vector<fs::path> listBackups(const fs::path& folder, const fs::path& stateP
   return backups;
 }
 
-StateBackups::StateBackups(fs::path folder, BackupFiles& files, FileSystem& states)
-    : m_folder(std::move(folder)), m_files(&files), m_states(&states) {}
+StateBackups::StateBackups(fs::path folder, BackupFiles& files)
+    : m_folder(std::move(folder)), m_files(&files) {}
 
-fs::path StateBackups::beforeSave(const fs::path& statePath) {
+fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t length,
+                                  std::span<const std::uint8_t> bytes) {
   // Whatever goes wrong, the next save must copy again: the state is no longer known.
   const auto fail = [&](std::error_code code, std::string reason) {
     m_expected.erase(statePath);
     throw BackupError(statePath, m_folder, code, std::move(reason));
   };
-
-  std::unique_ptr<OpenFile> state;
-  if (const std::error_code code = m_states->open(statePath, OpenMode::Read, state))
-    fail(code, "the state could not be opened for a backup (" + reasonText(code) + ")");
-  std::uint64_t length = 0;
-  if (const std::error_code code = state->size(length))
-    fail(code, "the state could not be read for a backup (" + reasonText(code) + ")");
   if (length > MaxBackupBytes)
     fail(BackupErrc::StateTooLarge, "the file is " + withThousands(length) +
                                         " bytes long, too large for a backup (at most " +
                                         withThousands(MaxBackupBytes) + " bytes)");
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
-  std::size_t got = 0;
-  if (const std::error_code code = state->readAt(0, bytes, got))
-    fail(code, "the state could not be read for a backup (" + reasonText(code) + ")");
-  if (got < bytes.size()) fail(BackupErrc::StateReadShort, reasonText(BackupErrc::StateReadShort));
-  state->close();  // a read-only file: nothing of ours is lost if closing fails
+  if (bytes.size() < length)
+    fail(BackupErrc::StateReadShort, reasonText(BackupErrc::StateReadShort));
 
   const auto expected = m_expected.find(statePath);
-  if (expected != m_expected.end() && expected->second == bytes) return {};
-  m_expected.erase(statePath);
-  fs::path made = copy(statePath, bytes);
-  m_expected[statePath] = std::move(bytes);
+  if (expected != m_expected.end() && std::ranges::equal(expected->second, bytes)) return {};
+  // The copy is read back into the memory of what was expected so far, and once it matches it is
+  // what the editor expects from now on.
+  std::vector<std::uint8_t> readBack;
+  if (expected != m_expected.end()) {
+    readBack = std::move(expected->second);
+    m_expected.erase(expected);
+  }
+  fs::path made = copy(statePath, bytes, readBack);
+  m_expected[statePath] = std::move(readBack);
   prune(statePath);
   return made;
 }
 
-fs::path StateBackups::copy(const fs::path& statePath, const std::vector<std::uint8_t>& bytes) {
+fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint8_t> bytes,
+                            std::vector<std::uint8_t>& readBack) {
   const auto fail = [&](std::error_code code, std::string reason) {
     throw BackupError(statePath, m_folder, code, std::move(reason));
   };
@@ -240,10 +237,10 @@ fs::path StateBackups::copy(const fs::path& statePath, const std::vector<std::ui
   if (const std::error_code code = file->flush()) discard(code, written(code));
   std::uint64_t length = 0;
   if (const std::error_code code = file->size(length)) discard(code, written(code));
-  std::vector<std::uint8_t> readBack(bytes.size());
+  readBack.resize(bytes.size());
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, readBack, got)) discard(code, written(code));
-  if (length != bytes.size() || got != bytes.size() || readBack != bytes)
+  if (length != bytes.size() || got != bytes.size() || !std::ranges::equal(readBack, bytes))
     discard(BackupErrc::CopyDiffers, reasonText(BackupErrc::CopyDiffers));
   if (const std::error_code code = file->close()) discard(code, written(code));
 

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -49,15 +50,18 @@ std::vector<std::filesystem::path> listBackups(const std::filesystem::path& fold
 // emulator saved over it) is copied again before the next save.
 class StateBackups {
  public:
-  explicit StateBackups(std::filesystem::path folder, BackupFiles& files = systemBackupFiles(),
-                        FileSystem& states = systemFileSystem());
+  explicit StateBackups(std::filesystem::path folder, BackupFiles& files = systemBackupFiles());
 
   const std::filesystem::path& folder() const { return m_folder; }
 
   // Copies the state whole into the folder, unless it holds just what the editor left there
-  // since its last copy; keeps that state's first copy and its newest ones. Returns the copy's
-  // path, or an empty one when no copy was needed. Throws BackupError; no partial copy remains.
-  std::filesystem::path beforeSave(const std::filesystem::path& statePath);
+  // since its last copy; keeps that state's first copy and its newest ones. Takes the state as
+  // the save about to write it read it (StateSave: its length when opened, and the bytes read
+  // from the first), so that the copy is what the save writes over and costs no read of its
+  // own. Returns the copy's path, or an empty one when no copy was needed. Throws BackupError;
+  // no partial copy remains.
+  std::filesystem::path beforeSave(const std::filesystem::path& statePath, std::uint64_t length,
+                                   std::span<const std::uint8_t> bytes);
 
   // After a save that succeeded: the block (and the money bytes when they were written) are
   // what the state now holds.
@@ -70,12 +74,12 @@ class StateBackups {
 
  private:
   std::filesystem::path copy(const std::filesystem::path& statePath,
-                             const std::vector<std::uint8_t>& bytes);
+                             std::span<const std::uint8_t> bytes,
+                             std::vector<std::uint8_t>& readBack);
   void prune(const std::filesystem::path& statePath);
 
   std::filesystem::path m_folder;
   BackupFiles* m_files;
-  FileSystem* m_states;
   std::map<std::filesystem::path, std::vector<std::uint8_t>> m_expected;
 };
 

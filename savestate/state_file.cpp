@@ -151,27 +151,46 @@ Range differing(const SpanBytes& a, const SpanBytes& b, Range within) {
   return found;
 }
 
+}  // namespace
+
 // One save, in the order it happens: read what the file holds now, refuse if another program
 // changed what this editor left there, write (putting the old bytes back when a write stops
 // part way), and confirm that the file holds what was written. Each step that fails throws,
 // after it has set LastRead to what the editor then knows the file holds.
-class Save {
+class StateSave::Steps {
  public:
-  Save(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
-       bool moneySwitchOn)
-      : m_state(state),
+  Steps(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
+        StateFileHost& host, FileSystem& files)
+      : m_busy(host),
+        m_state(state),
         m_path(path),
-        m_known(*state.LastRead),
+        m_known(readFrom(state, path)),
         m_ifChanged(ifChanged),
-        m_moneySwitchOn(moneySwitchOn) {}
+        m_moneySwitchOn(host.moneySwitchOn()),
+        m_file(openFile(FileAction::Save, files, path, OpenMode::ReadWrite)) {}
 
-  void run(OpenFile& file) {
-    readWhatIsThere(file);
+  void read(std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
+    m_fileBytes = std::move(buffer);
+    readWhatIsThere(*m_file, wholeUpTo);
+  }
+
+  // Only the file the party came from may receive it.
+  static const BlockOnDisk& readFrom(const EditorState& state, const std::filesystem::path& path) {
+    if (!state.LastRead || state.LastRead->path != path)
+      fail(FileAction::Save, path, StateFileErrc::NotReadFromThisFile);
+    return *state.LastRead;
+  }
+
+  void write() {
     refuseIfAnotherProgramChangedIt();
     decideWhatToWrite();
-    writeOrPutBack(file);
-    confirm(file);
+    writeOrPutBack(*m_file);
+    confirm(*m_file);
   }
+
+  std::uint64_t fileLength() const { return m_fileLength; }
+  const std::vector<std::uint8_t>& fileBytes() const { return m_fileBytes; }
+  std::vector<std::uint8_t> takeFileBytes() { return std::move(m_fileBytes); }
 
  private:
   [[noreturn]] void failWith(std::error_code code, std::string reason = {}) const {
@@ -182,10 +201,10 @@ class Save {
   // money write is still unconfirmed and must be checked, and perhaps set right.
   bool wantsMoney() const { return m_moneySwitchOn || m_known.money.has_value(); }
 
-  void readWhatIsThere(OpenFile& file) {
+  void readWhatIsThere(OpenFile& file, std::uint64_t wholeUpTo) {
     // Nothing is written to a file that ends before the bytes it would receive: writing there
     // would lengthen the file and leave a gap of zeros that the emulator never wrote.
-    std::uint64_t length = 0;
+    std::uint64_t& length = m_fileLength;
     if (const std::error_code code = file.size(length)) failWith(code);
     const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
     const std::uint64_t needed = m_moneySwitchOn ? MoneyEnd : PartyBlockEnd;
@@ -193,17 +212,21 @@ class Save {
     const std::size_t spanLength = wantsMoney() && m_moneyInReach ? SaveSpan : PartyBlockSize;
 
     // The read starts at the first byte: another emulator's state may have taken the file's
-    // place since the load, and its length is no concern of a player who put it there.
-    std::vector<std::uint8_t> head(PartyBlockOffset + spanLength);
+    // place since the load, and its length is no concern of a player who put it there. When the
+    // file is to be copied before the write, the same read takes all of it.
+    const std::size_t headLength = PartyBlockOffset + spanLength;
+    m_fileBytes.resize(length > headLength && length <= wholeUpTo ? static_cast<std::size_t>(length)
+                                                                  : headLength);
     std::size_t got = 0;
-    if (const std::error_code code = file.readAt(0, head, got)) failWith(code);
-    if (std::optional<std::string> refusal = formatRefusal(std::span(head).first(got)))
+    if (const std::error_code code = file.readAt(0, m_fileBytes, got)) failWith(code);
+    if (std::optional<std::string> refusal = formatRefusal(std::span(m_fileBytes).first(got)))
       failWith(StateFileErrc::NotGenecystState, std::move(*refusal));
     if (length < needed)
       failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
-    if (got < head.size())
-      failWith(StateFileErrc::FileTooShort, tooShortReason(got, head.size(), forWhat));
-    std::copy(head.begin() + PartyBlockOffset, head.end(), m_before.bytes.begin());
+    if (got < headLength)
+      failWith(StateFileErrc::FileTooShort, tooShortReason(got, headLength, forWhat));
+    m_fileBytes.resize(got);
+    std::copy_n(m_fileBytes.begin() + PartyBlockOffset, spanLength, m_before.bytes.begin());
   }
 
   // The emulator may have saved its state again since the party was read; writing now would put
@@ -348,6 +371,7 @@ class Save {
     m_state.Party = decodePartyBlock(readBack.block());
     m_state.Loaded = 1;
     m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
+    std::copy_n(readBack.bytes.begin(), readLength, m_fileBytes.begin() + PartyBlockOffset);
     if (const std::error_code code = file.close())
       failWith(code, "the party was written and read back, but closing the file failed: " +
                          reasonText(code));
@@ -365,12 +389,19 @@ class Save {
                    "holds that program's party, which the editor now shows");
   }
 
+  const BusyPointer m_busy;
   EditorState& m_state;
   // A copy: the caller's path may be LastRead's own, which a successful save replaces.
   const std::filesystem::path m_path;
   const BlockOnDisk m_known;  // LastRead as it was when this save began
   const IfChangedOnDisk m_ifChanged;
   const bool m_moneySwitchOn;
+  const std::unique_ptr<OpenFile> m_file;
+
+  // The file as the pre-read found it, from its first byte (see readWhatIsThere), and once the
+  // save succeeded with what it wrote there.
+  std::vector<std::uint8_t> m_fileBytes;
+  std::uint64_t m_fileLength = 0;
 
   SpanBytes m_before;  // what the file held just before this save (the pre-read)
   SpanBytes m_wanted;  // what this save means the file to hold
@@ -381,8 +412,6 @@ class Save {
   bool m_writesMoney = false;
   MoneyBytes m_moneyBaseline{};
 };
-
-}  // namespace
 
 StateFileHost& quietHost() {
   static StateFileHost host;
@@ -427,17 +456,27 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   state.LastRead = BlockOnDisk::asRead(path, block);
 }
 
+StateSave::StateSave(EditorState& state, const std::filesystem::path& path,
+                     IfChangedOnDisk ifChanged, StateFileHost& host, FileSystem& files,
+                     std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
+  m_steps = std::make_unique<Steps>(state, path, ifChanged, host, files);
+  m_steps->read(wholeUpTo, std::move(buffer));
+}
+
+StateSave::~StateSave() = default;
+
+std::uint64_t StateSave::fileLength() const { return m_steps->fileLength(); }
+
+std::span<const std::uint8_t> StateSave::fileBytes() const { return m_steps->fileBytes(); }
+
+void StateSave::write() { m_steps->write(); }
+
+std::vector<std::uint8_t> StateSave::takeBuffer() { return m_steps->takeFileBytes(); }
+
 void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
                StateFileHost& host, FileSystem& files) {
   if (path.empty()) return;
-  const BusyPointer busy(host);
-
-  // Only the file the party came from may receive it.
-  if (!state.LastRead || state.LastRead->path != path)
-    fail(FileAction::Save, path, StateFileErrc::NotReadFromThisFile);
-  const std::unique_ptr<OpenFile> file =
-      openFile(FileAction::Save, files, path, OpenMode::ReadWrite);
-  Save(state, path, ifChanged, host.moneySwitchOn()).run(*file);
+  StateSave(state, path, ifChanged, host, files).write();
 }
 
 }  // namespace varnok

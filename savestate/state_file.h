@@ -1,9 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "editor_state.h"
 #include "file_system.h"
@@ -75,6 +79,40 @@ enum class IfChangedOnDisk { Refuse, Overwrite };
 void SaveState(EditorState& state, const std::filesystem::path& path,
                IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
+
+// SaveState in two steps, so that the file can be copied as the save finds it before a byte of it
+// is written, from the save's own read. The first step opens the file and reads it from its first
+// byte: through the bytes the save needs, and the whole file when it is at most wholeUpTo bytes
+// long. It refuses as SaveState does (another file, a file too short or of another layout) and
+// writes nothing; a save that is not written leaves the file as it was. The busy pointer shows
+// from the first step until the save is gone.
+class StateSave {
+ public:
+  // buffer: memory for the read, as takeBuffer gave it back after an earlier save, so that saves
+  // in a row ask the system for none.
+  StateSave(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
+            StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem(),
+            std::uint64_t wholeUpTo = 0, std::vector<std::uint8_t> buffer = {});
+  ~StateSave();
+  StateSave(const StateSave&) = delete;
+  StateSave& operator=(const StateSave&) = delete;
+
+  // The file's length when it was opened.
+  std::uint64_t fileLength() const;
+  // What the read found, from the first byte: the whole file unless it was longer than wholeUpTo
+  // or shrank meanwhile. Once write() has succeeded, with the bytes the save wrote and read back.
+  std::span<const std::uint8_t> fileBytes() const;
+
+  // The rest of SaveState, once: refuse a change of another program, write, confirm.
+  void write();
+
+  // The memory fileBytes lies in, for the next save; fileBytes is empty from then on.
+  std::vector<std::uint8_t> takeBuffer();
+
+ private:
+  class Steps;
+  std::unique_ptr<Steps> m_steps;
+};
 
 }  // namespace varnok
 

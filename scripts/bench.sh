@@ -63,6 +63,8 @@ awk '
     for (i = 0; i < n; i++) printf "%-24s %14d %s\n", order[i], calls[order[i]], list[order[i]]
   }' "$out/strace"
 
+# The save with its backup, and idle with a state loaded and watched, each against its floor.
+bench/save-and-idle.sh
 # The start, to its first expose, against the same page made of stock widgets.
 echo
 scripts/bench-start.sh

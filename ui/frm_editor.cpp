@@ -299,11 +299,16 @@ void frmEditor::mnuFileSaveClick() {
     path = m_dialog->chosenPath();
   else
     return;  // nothing was ever chosen: there is no file to save to
-  if (!backUpBeforeSave(path)) return;
-  // What a save leaves in the file is the editor's own, and a change it refused was shown.
-  const auto seen = qScopeGuard([this] { m_watcher->takeAsSeen(); });
+  // What a save leaves in the file is the editor's own, and a change it refused was shown. A save
+  // that went through has told the watcher what it left; one cancelled at its backup question
+  // wrote nothing, and leaves the watcher to tell of any change the save's read found.
+  bool lookAtTheFile = true;
+  const auto seen = qScopeGuard([&] {
+    if (lookAtTheFile) m_watcher->takeAsSeen();
+  });
   try {
     saveInto(path, IfChangedOnDisk::Refuse);
+    lookAtTheFile = false;
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
@@ -314,28 +319,37 @@ void frmEditor::mnuFileSaveClick() {
         " Overwrite the characters in the file with the ones in the editor, or cancel and keep "
         "the file as it is?");
     if (!m_messages->confirmOverwrite(text)) return;
-    // The emulator may have saved again while the question was open.
-    if (!backUpBeforeSave(path)) return;
+    // The emulator may have saved again while the question was open: the overwrite's own read
+    // decides whether that is copied first.
     try {
-      saveInto(path, IfChangedOnDisk::Overwrite);
+      lookAtTheFile = saveInto(path, IfChangedOnDisk::Overwrite) != SaveOutcome::Saved;
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
   }
 }
 
-bool frmEditor::backUpBeforeSave(const std::filesystem::path& path) {
+// The file is copied as the save's read found it, before the save writes a byte: the backup
+// costs no read of its own, and holds exactly what the save writes over.
+frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
+                                           IfChangedOnDisk ifChanged) {
+  std::optional<StateSave> save;
+  const auto keepTheBuffer = qScopeGuard([&] {
+    if (save) m_saveBuffer = save->takeBuffer();
+  });
   try {
-    m_backups.beforeSave(path);
-    return true;
+    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes,
+                 std::move(m_saveBuffer));
+    m_backups.beforeSave(path, save->fileLength(), save->fileBytes());
   } catch (const BackupError& error) {
-    return m_messages->confirmSaveWithoutBackup(describe(error));
+    // The emulator may save while the question is open, which a read made before it would miss:
+    // the save begins again once the player has answered.
+    save.reset();
+    if (!m_messages->confirmSaveWithoutBackup(describe(error))) return SaveOutcome::Cancelled;
+    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes);
   }
-}
-
-void frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged) {
   try {
-    SaveState(m_state, path, ifChanged, m_host, *m_files);
+    save->write();
   } catch (const StateFileError& error) {
     // Another program wrote while the party was saved: the party in memory is now what the file
     // holds, and the page must not go on showing values that neither holds.
@@ -347,6 +361,11 @@ void frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifCh
     throw;
   }
   m_backups.saved(path, m_state.LastRead->bytes, MoneySwitch());
+  if (save->fileBytes().size() == save->fileLength())
+    m_watcher->takeAsSeen(save->fileBytes());
+  else
+    m_watcher->takeAsSeen();  // a file too large to be read whole
+  return SaveOutcome::Saved;
 }
 
 void frmEditor::mnuFileExitClick() { close(); }

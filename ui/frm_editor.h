@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
 
@@ -54,12 +55,14 @@ class frmEditor : public QMainWindow {
   void catchDroppedFiles();
   void loadChosenFile();
   void followChangedFile();
-  void saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
+  // Saved: the watcher knows what the save left. Cancelled: the player cancelled at the backup
+  // question, and nothing was written. A save that fails throws StateFileError.
+  enum class SaveOutcome { Saved, Cancelled };
+  SaveOutcome saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
   FailureText describeLoadFailure(const StateFileError& error) const;
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
-  bool backUpBeforeSave(const std::filesystem::path& path);
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();
@@ -70,6 +73,8 @@ class frmEditor : public QMainWindow {
   FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
   StateBackups m_backups;
+  // A save reads the whole state, 137 KiB, for its backup: kept from save to save.
+  std::vector<std::uint8_t> m_saveBuffer;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;

@@ -42,6 +42,12 @@ void StateFileWatcher::takeAsSeen() {
   m_toldAgain = false;
 }
 
+void StateFileWatcher::takeAsSeen(std::span<const std::uint8_t> fileBytes) {
+  m_seen = QByteArray(reinterpret_cast<const char*>(fileBytes.data()),
+                      static_cast<qsizetype>(fileBytes.size()));
+  m_toldAgain = false;
+}
+
 void StateFileWatcher::checkAgainLater() {
   m_toldAgain = true;
   m_settle.start();

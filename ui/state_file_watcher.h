@@ -5,7 +5,9 @@
 #include <QString>
 #include <QTimer>
 #include <chrono>
+#include <cstdint>
 #include <optional>
+#include <span>
 
 class QFileSystemWatcher;
 
@@ -27,6 +29,8 @@ class StateFileWatcher : public QObject {
   void follow(const QString& path);
   // The file as it is now is the editor's own doing (a save, a load of it), not a change.
   void takeAsSeen();
+  // The same, when the editor knows what the file holds, whole: a save that went through.
+  void takeAsSeen(std::span<const std::uint8_t> fileBytes);
   // Looks again after the settle time, for a change the editor could not take up just now.
   void checkAgainLater();
 

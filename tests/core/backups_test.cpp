@@ -52,7 +52,9 @@ class Backups : public ::testing::Test {
   ScriptedFiles files;
   ShortReads states;
   fs::path folder = temp.path() / "data" / "backups";
-  StateBackups backups{folder, files, states};
+  StateBackups backups{folder, files};
+
+  fs::path backUp(const fs::path& path) { return backUpBeforeSave(backups, path, states); }
 };
 
 TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidNotWrite) {
@@ -62,7 +64,7 @@ TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidN
   LoadState(state, path);
   state.Party[3].Level = static_cast<std::uint8_t>(state.Party[3].Level ^ 0x40);
 
-  const fs::path first = backups.beforeSave(path);
+  const fs::path first = backUp(path);
   ASSERT_FALSE(first.empty());
   EXPECT_EQ(first.parent_path(), folder);
   EXPECT_EQ(first.filename().string().substr(0, 36), "party.gs0 2026-12-24 19-30-05 +0100 ");
@@ -72,11 +74,11 @@ TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidN
 
   // The editor's own saves, with the money switch off and on, leave bytes it expects.
   state.Party[4].Level = static_cast<std::uint8_t>(state.Party[4].Level ^ 0x40);
-  EXPECT_EQ(backups.beforeSave(path), fs::path());
+  EXPECT_EQ(backUp(path), fs::path());
   MoneyOn money;
   SaveState(state, path, IfChangedOnDisk::Refuse, money);
   backups.saved(path, state.LastRead->bytes, true);
-  EXPECT_EQ(backups.beforeSave(path), fs::path());
+  EXPECT_EQ(backUp(path), fs::path());
   EXPECT_EQ(entries(folder).size(), 1u);
 
   // The emulator saves over the state: the next save copies it first.
@@ -84,11 +86,40 @@ TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidN
   emulatorSaved[100] ^= 0xFF;
   writeAll(path, emulatorSaved);
   minutesOn(0);
-  const fs::path second = backups.beforeSave(path);
+  const fs::path second = backUp(path);
   ASSERT_FALSE(second.empty());
   EXPECT_EQ(readAll(second), emulatorSaved);
   EXPECT_EQ(readAll(first), original);
   EXPECT_EQ(listBackups(folder, path, files), (std::vector<fs::path>{second, first}));
+}
+
+// The copy is made from the save's own read: that read must be the whole state as it was, and
+// what the save tells after its write must be what the state then holds, money and all.
+TEST_F(Backups, ASavesReadIsTheWholeStateAndAfterItsWriteWhatTheStateHolds) {
+  MoneyOn money;
+  for (StateFileHost* host : {&quietHost(), static_cast<StateFileHost*>(&money)}) {
+    const Bytes original = stateBytes(StateBytes, 11);
+    const fs::path path = temp.file("slot.gs0", original);
+    EditorState state;
+    LoadState(state, path);
+    state.Party[5].Level = static_cast<std::uint8_t>(state.Party[5].Level ^ 0x21);
+    StateSave save(state, path, IfChangedOnDisk::Refuse, *host, systemFileSystem(), MaxBackupBytes);
+    EXPECT_EQ(save.fileLength(), original.size());
+    EXPECT_TRUE(std::ranges::equal(save.fileBytes(), original));
+    save.write();
+    const Bytes saved = readAll(path);
+    EXPECT_NE(saved, original);
+    EXPECT_TRUE(std::ranges::equal(save.fileBytes(), saved));
+  }
+  // A file longer than a backup may be is read only through the bytes the save needs.
+  const fs::path large = temp.file("large.gs0", stateBytes(StateBytes, 12));
+  fs::resize_file(large, MaxBackupBytes + 1);
+  EditorState state;
+  LoadState(state, large);
+  const StateSave save(state, large, IfChangedOnDisk::Refuse, quietHost(), systemFileSystem(),
+                       MaxBackupBytes);
+  EXPECT_EQ(save.fileLength(), MaxBackupBytes + 1);
+  EXPECT_EQ(save.fileBytes().size(), PartyBlockEnd);
 }
 
 TEST_F(Backups, KeepsTheFirstCopyAndTheTwentyNewestOfThatStateOnly) {
@@ -97,17 +128,17 @@ TEST_F(Backups, KeepsTheFirstCopyAndTheTwentyNewestOfThatStateOnly) {
   fs::create_directories(folder);
   writeAll(folder / "notes.txt", {1, 2, 3});
   minutesOn(0);
-  const fs::path onlyOfB = backups.beforeSave(b);
+  const fs::path onlyOfB = backUp(b);
 
   // The first copy's name reads later than every other one's, but its moment is the earliest:
   // ten in the morning in Tokyo is one at night in UTC.
   std::vector<fs::path> made;
   files.time = {2026, 12, 25, 10, 0, 0, 9 * 60};
-  made.push_back(backups.beforeSave(a));
+  made.push_back(backUp(a));
   for (int copy = 1; copy < 22; ++copy) {
     backups.forget(a);
     minutesOn(copy);
-    made.push_back(backups.beforeSave(a));
+    made.push_back(backUp(a));
   }
 
   std::vector<fs::path> kept(made.rbegin(), made.rend() - 2);
@@ -121,9 +152,9 @@ TEST_F(Backups, KeepsTheFirstCopyAndTheTwentyNewestOfThatStateOnly) {
 TEST_F(Backups, CopiesInOneSecondAndANameAlreadyTakenKeepApart) {
   const Bytes bytes = stateBytes(StateBytes, 4);
   const fs::path path = temp.file("slot.gs0", bytes);
-  const fs::path first = backups.beforeSave(path);
+  const fs::path first = backUp(path);
   backups.forget(path);
-  const fs::path second = backups.beforeSave(path);
+  const fs::path second = backUp(path);
   EXPECT_NE(first, second);
   EXPECT_TRUE(second.string().ends_with("-2.bak")) << second;
 
@@ -136,7 +167,7 @@ TEST_F(Backups, CopiesInOneSecondAndANameAlreadyTakenKeepApart) {
   std::error_code noLinks;
   fs::create_symlink(temp.path() / "elsewhere", folder / (stem + "-4.bak"), noLinks);
   backups.forget(path);
-  const fs::path third = backups.beforeSave(path);
+  const fs::path third = backUp(path);
   EXPECT_TRUE(third.string().ends_with(noLinks ? "-4.bak" : "-5.bak")) << third;
   EXPECT_EQ(readAll(taken), (Bytes{9, 9}));
   EXPECT_FALSE(fs::exists(temp.path() / "elsewhere"));
@@ -150,8 +181,8 @@ TEST_F(Backups, StatesOfOneNameInTwoFoldersKeepApart) {
   fs::create_directories(temp.path() / "y");
   const fs::path x = temp.file("x/slot.gs0", stateBytes(StateBytes, 5));
   const fs::path y = temp.file("y/slot.gs0", stateBytes(StateBytes, 6));
-  const fs::path ofX = backups.beforeSave(x);
-  const fs::path ofY = backups.beforeSave(y);
+  const fs::path ofX = backUp(x);
+  const fs::path ofY = backUp(y);
   EXPECT_NE(ofX, ofY);
   EXPECT_EQ(listBackups(folder, x, files), std::vector<fs::path>{ofX});
   EXPECT_EQ(listBackups(folder, y, files), std::vector<fs::path>{ofY});
@@ -166,7 +197,7 @@ TEST_F(Backups, AFolderReachedThroughALinkIsFollowed) {
   fs::create_directory_symlink(temp.path() / "moved", folder, code);
   if (code) GTEST_SKIP() << "this system makes no links: " << code.message();
   const fs::path path = temp.file("slot.gs0", stateBytes(StateBytes, 7));
-  const fs::path copy = backups.beforeSave(path);
+  const fs::path copy = backUp(path);
   EXPECT_EQ(readAll(temp.path() / "moved" / copy.filename()), readAll(path));
 }
 
@@ -191,7 +222,7 @@ TEST_P(BackupFault, IsReportedWithItsReasonAndLeavesNoCopyAndTheStateAsItWas) {
   if (!GetParam().arrange(*this, folder, path)) GTEST_SKIP() << "this system makes no links";
   const auto before = headOf(path);
   try {
-    backups.beforeSave(path);
+    backUp(path);
     ADD_FAILURE() << "a copy was reported as made";
   } catch (const BackupError& error) {
     EXPECT_EQ(error.code(), GetParam().code) << error.code().message();
@@ -264,15 +295,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Backups, AFailedCopyIsMadeByTheNextSaveOnceTheFaultIsGone) {
   const fs::path path = temp.file("slot.gs0", stateBytes(StateBytes, 9));
-  ASSERT_FALSE(backups.beforeSave(path).empty());
+  ASSERT_FALSE(backUp(path).empty());
   files.diskFull = true;
   Bytes changed = readAll(path);
-  changed[0] ^= 1;
+  changed[100] ^= 1;
   writeAll(path, changed);
-  EXPECT_THROW(backups.beforeSave(path), BackupError);
+  EXPECT_THROW(backUp(path), BackupError);
   files.diskFull = false;
   minutesOn(0);
-  const fs::path copy = backups.beforeSave(path);
+  const fs::path copy = backUp(path);
   ASSERT_FALSE(copy.empty());
   EXPECT_EQ(readAll(copy), changed);
 }

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "savestate/backup_files.h"
+#include "savestate/backups.h"
 #include "savestate/file_system.h"
+#include "savestate/state_file.h"
 
 namespace varnok::testing {
 
@@ -71,7 +73,8 @@ class ScriptedFiles final : public BackupFiles {
   };
 };
 
-// The system's files, but a state read for a backup can stop short as if the file shrank.
+// The system's files, but a read that would reach a state's last byte can stop one byte short,
+// as if the file had shrunk since it was opened: a save's read of the whole file for its backup.
 class ShortReads final : public FileSystem {
  public:
   bool shortRead = false;
@@ -90,7 +93,11 @@ class ShortReads final : public FileSystem {
     std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                            std::size_t& got) override {
-      return m_real->readAt(offset, m_stops ? buffer.first(buffer.size() / 2) : buffer, got);
+      std::uint64_t length = 0;
+      m_real->size(length);
+      const bool reachesTheEnd = !buffer.empty() && offset + buffer.size() >= length;
+      return m_real->readAt(
+          offset, m_stops && reachesTheEnd ? buffer.first(buffer.size() - 1) : buffer, got);
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {
@@ -104,5 +111,16 @@ class ShortReads final : public FileSystem {
     bool m_stops;
   };
 };
+
+// A copy made as the window makes one: from the read of a save about to write into the state.
+inline std::filesystem::path backUpBeforeSave(StateBackups& backups,
+                                              const std::filesystem::path& state,
+                                              FileSystem& files = systemFileSystem()) {
+  EditorState loaded;
+  LoadState(loaded, state, quietHost(), files);
+  const StateSave save(loaded, state, IfChangedOnDisk::Overwrite, quietHost(), files,
+                       MaxBackupBytes);
+  return backups.beforeSave(state, save.fileLength(), save.fileBytes());
+}
 
 }  // namespace varnok::testing

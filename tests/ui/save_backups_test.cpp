@@ -66,9 +66,12 @@ class FullDisk final : public FileSystem {
 
 enum class Fault { FileAsFolder, LinkToNowhere, FullDisk, ShortRead, TooLarge };
 
+enum class Step { Save, FailedSave, EmulatorSavesOutsideTheParty, EmulatorSavesTheParty, Reload };
+
 }  // namespace
 
 Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Step)
 
 class SaveBackupsTest : public QObject {
   Q_OBJECT
@@ -77,6 +80,8 @@ class SaveBackupsTest : public QObject {
   void initTestCase();
   void saveCopiesTheStateOnceUntilItIsLoadedAgain();
   void aSaveAfterAFailedOneCopiesAgain();
+  void everyStateTheEditorDidNotLeaveIsCopiedBeforeItsNextWrite_data();
+  void everyStateTheEditorDidNotLeaveIsCopiedBeforeItsNextWrite();
   void anOverwriteCopiesWhatTheEmulatorSavedFirst_data();
   void anOverwriteCopiesWhatTheEmulatorSavedFirst();
   void aBackupThatCannotBeMadeIsAskedAbout_data();
@@ -138,6 +143,79 @@ void SaveBackupsTest::aSaveAfterAFailedOneCopiesAgain() {
   QCOMPARE(backups.size(), 2u);
   QVERIFY(readAll(backups[0]) == state.original);
   QVERIFY(readAll(backups[1]) == state.original);
+}
+
+void SaveBackupsTest::everyStateTheEditorDidNotLeaveIsCopiedBeforeItsNextWrite_data() {
+  QTest::addColumn<QList<Step>>("steps");
+  using enum Step;
+  QTest::newRow("saves in a row copy the state once") << QList<Step>{Save, Save, Save};
+  QTest::newRow("a save after a failed one copies again")
+      << QList<Step>{Save, FailedSave, Save, Save};
+  QTest::newRow("a failed first save, then two saves")
+      << QList<Step>{FailedSave, FailedSave, Save, Save};
+  QTest::newRow("the emulator saves outside the party between two saves")
+      << QList<Step>{Save, EmulatorSavesOutsideTheParty, Save, Save};
+  QTest::newRow("the emulator saves the party, and the editor overwrites it")
+      << QList<Step>{Save, EmulatorSavesTheParty, Save, Save};
+  QTest::newRow("the emulator saves after a failed save")
+      << QList<Step>{Save, FailedSave, EmulatorSavesOutsideTheParty, Save};
+  QTest::newRow("another state loaded and back between saves")
+      << QList<Step>{Save, Reload, Save, Save};
+}
+
+// After each save that writes: a copy of what the state held just before exists unless the state
+// held just what the editor's last good save left there, and no other copy is made.
+void SaveBackupsTest::everyStateTheEditorDidNotLeaveIsCopiedBeforeItsNextWrite() {
+  QFETCH(QList<Step>, steps);
+  StateFile state(99);
+  StateFile other(100);
+  Editor editor;
+  FullDisk files;
+  files.full = false;
+  editor.window.setFileSystem(files);
+  editor.said.overwrite = true;
+  editor.load(state.path);
+
+  bool leftByTheEditor = false;
+  int level = 80;
+  std::size_t copies = 0;
+  for (const Step step : steps) {
+    Bytes now = state.now();
+    switch (step) {
+      case Step::Save:
+      case Step::FailedSave: {
+        typeLevelOf3(editor, QString::number(++level));
+        files.full = step == Step::FailedSave;
+        editor.save();
+        files.full = false;
+        const auto backups = backupsOf(editor, state);
+        QCOMPARE(backups.size(), copies + (leftByTheEditor ? 0 : 1));
+        if (!leftByTheEditor)
+          QVERIFY2(readAll(backups.front()) == now, "the copy is the state as the save found it");
+        copies = backups.size();
+        const bool written = step == Step::Save;
+        QCOMPARE(state.now()[LevelOfCharacter3], written ? level : now[LevelOfCharacter3]);
+        leftByTheEditor = written;
+        break;
+      }
+      case Step::EmulatorSavesOutsideTheParty:
+        now[10] ^= 0xFF;
+        writeAll(state.path, now);
+        leftByTheEditor = false;
+        break;
+      case Step::EmulatorSavesTheParty:
+        now[fileOffset(9, 11)] ^= 0x01;
+        writeAll(state.path, now);
+        leftByTheEditor = false;
+        break;
+      case Step::Reload:
+        editor.load(other.path);
+        editor.load(state.path);
+        leftByTheEditor = false;
+        break;
+    }
+  }
+  QCOMPARE(editor.said.backupQuestions, QStringList());
 }
 
 void SaveBackupsTest::anOverwriteCopiesWhatTheEmulatorSavedFirst_data() {
@@ -211,7 +289,8 @@ void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout() {
   const std::filesystem::path folder = editor.backupFolder();
   ScriptedFiles files;
   ShortReads states;
-  editor.window.setBackups(StateBackups(folder, files, states));
+  editor.window.setBackups(StateBackups(folder, files));
+  editor.window.setFileSystem(states);
   switch (fault) {
     case Fault::FileAsFolder:
       writeAll(folder, {1});
@@ -339,11 +418,11 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
   StateFile sameName(96);  // another state.gs0, in another folder
 
   StateBackups backups(backupFolder());
-  backups.beforeSave(sameName.path);
+  backUpBeforeSave(backups, sameName.path);
   QStringList expected;
   for (int copy = 0; copy < copies; ++copy) {
     backups.forget(state.path);
-    expected.prepend(QDir::toNativeSeparators(fromPath(backups.beforeSave(state.path))));
+    expected.prepend(QDir::toNativeSeparators(fromPath(backUpBeforeSave(backups, state.path))));
   }
   const CommandLine command = readCommandLine({"varnok-editor", "--backups", state.path});
   const std::vector<std::filesystem::path> made = listBackups(backupFolder(), state.path);
