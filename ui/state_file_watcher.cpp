@@ -1,5 +1,7 @@
 #include "state_file_watcher.h"
 
+#include <cstring>
+
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -43,8 +45,11 @@ void StateFileWatcher::takeAsSeen() {
 }
 
 void StateFileWatcher::takeAsSeen(std::span<const std::uint8_t> fileBytes) {
-  m_seen = QByteArray(reinterpret_cast<const char*>(fileBytes.data()),
-                      static_cast<qsizetype>(fileBytes.size()));
+  const auto size = static_cast<qsizetype>(fileBytes.size());
+  // Saves in a row leave a file of the same length: its bytes go where the last ones were, and a
+  // save asks the system for no memory.
+  if (!m_seen || m_seen->size() != size) m_seen = QByteArray(size, Qt::Uninitialized);
+  std::memcpy(m_seen->data(), fileBytes.data(), fileBytes.size());
   m_toldAgain = false;
 }
 
