@@ -5,7 +5,8 @@
 #   source scripts/setup.sh test      also build and run every test (test.sh)
 #   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
 #   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
-#   source scripts/setup.sh bench     also run the benchmarks (bench.sh, bench-start.sh)
+#   source scripts/setup.sh bench     also run the benchmarks (bench.sh, bench-start.sh,
+#                                     bench-dialog.sh)
 #   source scripts/setup.sh portable  also make the portable Linux folder with its own Qt and try it
 #                                     (package-portable.sh, check-portable.sh): patchelf, xz, the
 #                                     Wayland and image format plugins, mmdebstrap for fresh Debian
@@ -32,7 +33,7 @@ case "$setup_purpose" in
   package) setup_packages+=(dpkg-dev file) ;;
   check) setup_packages+=(dpkg-dev file desktop-file-utils appstream libxml2-utils shared-mime-info
                           lintian man-db libglib2.0-bin xdg-utils) ;;
-  bench) setup_packages+=(libbenchmark-dev valgrind strace) ;;
+  bench) setup_packages+=(libbenchmark-dev valgrind strace xvfb) ;;
   portable) setup_packages+=(dpkg-dev file binutils patchelf xz-utils qt6-wayland mmdebstrap xvfb
                              xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   style) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev clang-format clang-tidy
@@ -91,7 +92,7 @@ setup_check_without_apt() {
       done ;;
     bench)
       setup_cmake_finds "benchmark REQUIRED" || missing+=("Google Benchmark")
-      for tool in valgrind strace; do
+      for tool in valgrind strace Xvfb; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
     portable)
