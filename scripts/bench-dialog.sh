@@ -7,12 +7,14 @@
 # Instructions under callgrind on the offscreen platform (collected only between the key press and
 # the dialog's first frame), and the wall time on a virtual X display, as the median of several
 # runs; the two programs alternate. Both run in the same folder with fresh Qt settings.
-#   scripts/bench-dialog.sh [runs of each program, each way; 7 unless given]
+#   scripts/bench-dialog.sh [runs of each program under callgrind, 5 unless given]
+#                           [runs of each program on the X display, 21 unless given]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh bench
 
-runs=${1:-7}
+counted_runs=${1:-5}
+timed_runs=${2:-21}
 cmake --preset release >/dev/null
 cmake --build --preset release --target open_dialog_editor open_dialog_bare
 bin=$PWD/build/release/bench
@@ -50,7 +52,7 @@ check_dialogs() {
 # first results come in before the first frame is a race that either program may lose; the fewest
 # of a few runs is the frame without them, for both. Each run writes a dump per open (.1 the
 # first, .2 the second).
-for i in $(seq "$runs"); do
+for i in $(seq "$counted_runs"); do
   for program in open_dialog_editor open_dialog_bare; do
     QT_QPA_PLATFORM=offscreen run "$program.cg$i" "$program" \
       valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/$program.cg$i" \
@@ -68,7 +70,7 @@ mkfifo "$out/display"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
 xvfb_pid=$!
 read -r display <"$out/display" || { cat "$out/xvfb.log" >&2; exit 1; }
-for i in $(seq "$runs"); do
+for i in $(seq "$timed_runs"); do
   for program in open_dialog_editor open_dialog_bare; do
     QT_QPA_PLATFORM=xcb DISPLAY=:$display run "$program.x$i" "$program" >>"$out/$program.ms"
   done
@@ -83,12 +85,12 @@ median() {
   for open in 1 2; do
     editor=$(instructions open_dialog_editor "$open")
     floor=$(instructions open_dialog_bare "$open")
-    echo "instructions (M), open $open (fewest of $runs)|$editor|$floor|1000000"
+    echo "instructions (M), open $open (fewest of $counted_runs)|$editor|$floor|1000000"
   done
   for open in 1 2; do
     editor=$(median open_dialog_editor "$open")
     floor=$(median open_dialog_bare "$open")
-    echo "Xvfb ms, open $open (median of $runs)|$editor|$floor|1"
+    echo "Xvfb ms, open $open (median of $timed_runs)|$editor|$floor|1"
   done
 } | awk -F'|' '
   BEGIN {

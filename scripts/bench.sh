@@ -58,3 +58,6 @@ awk '
     printf "\n%-24s %14s  %s\n", "system calls", "count", "calls"
     for (i = 0; i < n; i++) printf "%-24s %14d %s\n", order[i], calls[order[i]], list[order[i]]
   }' "$out/strace"
+
+# File, Load's dialog, first and second open, against the bare dialog.
+scripts/bench-dialog.sh
