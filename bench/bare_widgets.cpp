@@ -30,7 +30,8 @@ QStringList entries(int count) {
 
 BareMainWindow::BareMainWindow() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
-  file->addAction(QStringLiteral("&Load"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  m_load = file->addAction(QStringLiteral("&Load"));
+  m_load->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
   file->addAction(QStringLiteral("&Save"))->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   file->addSeparator();
   file->addAction(QStringLiteral("&Exit"));

@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QWidget>
 
+class QAction;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
@@ -20,6 +21,12 @@ QStringList entries(int count);
 class BareMainWindow : public QMainWindow {
  public:
   BareMainWindow();
+
+  // File, Load (Ctrl+O), which does nothing until connected.
+  QAction* loadAction() const { return m_load; }
+
+ private:
+  QAction* m_load = nullptr;
 };
 
 // The page's widget kinds with nothing bound to them: 14 line edits, one list of 32 entries and

@@ -65,6 +65,8 @@ awk '
 
 # The save with its backup, and idle with a state loaded and watched, each against its floor.
 bench/save-and-idle.sh
+# File, Load's dialog, first and second open, against the bare dialog.
+scripts/bench-dialog.sh
 # The start, to its first expose, against the same page made of stock widgets.
 echo
 scripts/bench-start.sh

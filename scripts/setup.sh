@@ -6,7 +6,8 @@
 #   source scripts/setup.sh package   also build the Debian and tar packages (package.sh)
 #   source scripts/setup.sh check     also check the installed files and packages (check-package.sh)
 #   source scripts/setup.sh bench     also run the benchmarks (bench.sh, bench-start.sh,
-#                                     bench/save-and-idle.sh, with Xvfb and xdotool for its idle on X)
+#                                     bench/save-and-idle.sh, bench-dialog.sh, with Xvfb and xdotool
+#                                     for the figures on X)
 #   source scripts/setup.sh portable  also make the portable Linux folder with its own Qt and try it
 #                                     (package-portable.sh, check-portable.sh): patchelf, xz, the
 #                                     Wayland and image format plugins, mmdebstrap for fresh Debian
@@ -93,7 +94,7 @@ setup_check_without_apt() {
       done ;;
     bench)
       setup_cmake_finds "benchmark REQUIRED" || missing+=("Google Benchmark")
-      for tool in valgrind strace; do
+      for tool in valgrind strace Xvfb; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
     portable)

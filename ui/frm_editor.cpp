@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "application_font_preload.h"
 #include "backup_folder.h"
 #include "box_accessibility.h"
 #include "character_page.h"
@@ -90,6 +91,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   // Menus pop up as windows of their own (the File menu, a text box's right-click menu), which
   // take the application's menu font rather than the window's.
   QApplication::setFont(font(), "QMenu");
+  preloadApplicationFontAfterFirstPaint(*this);
 
   auto* client = new QWidget(this);
   client->setFixedSize(twipsSize(6270, 6420));

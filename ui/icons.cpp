@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <QGuiApplication>
 #include <QIconEngine>
@@ -157,6 +158,41 @@ class DrawnIconEngine final : public QIconEngine {
   std::optional<QIcon> m_pictures;
 };
 
+// Another icon's pictures, offering only those of a title bar's sizes. It draws nothing itself and
+// asks the other icon for a picture only when one is wanted, so a drawn icon stays undrawn where
+// the platform takes no window icons.
+class TitleBarIconEngine final : public QIconEngine {
+ public:
+  explicit TitleBarIconEngine(QIcon icon) : m_icon(std::move(icon)) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // Ratio 1: the QIcon around this engine has already turned logical sizes into pixels.
+    return m_icon.pixmap(size, 1.0, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return pixmap(size, mode, state).size();
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio()
+                                                     : qApp->devicePixelRatio();
+    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    constexpr int LargestTitleBarPixels = 48;
+    QList<QSize> sizes = m_icon.availableSizes(mode, state);
+    sizes.removeIf([](const QSize& size) {
+      return size.width() > LargestTitleBarPixels || size.height() > LargestTitleBarPixels;
+    });
+    return sizes;
+  }
+  bool isNull() override { return m_icon.isNull(); }
+  QString key() const override { return QStringLiteral("varnok-title-bar"); }
+  QIconEngine* clone() const override { return new TitleBarIconEngine(*this); }
+
+ private:
+  QIcon m_icon;
+};
+
 }  // namespace
 
 QImage editorImage(int pixelSize) { return render(drawEditor, pixelSize); }
@@ -173,6 +209,11 @@ QPixmap editorPicture(qreal devicePixelRatio) {
 QIcon editorIcon() { return QIcon(new DrawnIconEngine(drawEditor)); }
 
 QIcon aboutIcon() { return QIcon(new DrawnIconEngine(drawAbout)); }
+
+QIcon titleBarIcon(const QIcon& icon) {
+  if (icon.isNull()) return icon;
+  return QIcon(new TitleBarIconEngine(icon));
+}
 
 EditorPictureLabel::EditorPictureLabel(QWidget* parent) : QLabel(parent) {
   setPixmap(editorPicture(devicePixelRatioF()));

@@ -28,6 +28,10 @@ QPixmap editorPicture(qreal devicePixelRatio = 1.0);
 QIcon editorIcon();
 QIcon aboutIcon();
 
+// icon as a title bar shows it: its pictures up to 48 pixels (a 24-pixel title bar at ratio 2),
+// without the large ones a task switcher or a dock would take.
+QIcon titleBarIcon(const QIcon& icon);
+
 // imgAbout: the editor's picture at its own 32 x 32 size, drawn afresh whenever the window
 // lands on a screen of another pixel ratio, so it stays sharp at 2x.
 class EditorPictureLabel : public QLabel {

@@ -1,19 +1,31 @@
 #include "open_dialog.h"
 
 #include <QFileDialog>
+#include <QList>
 #include <QStringList>
+#include <QUrl>
 
+#include "icons.h"
 #include "paths.h"
 
 namespace varnok {
 
 namespace {
 
-// Given a file, Qt's dialog opens in its folder with its name selected.
+// Given a file, Qt's dialog opens in its folder with its name selected. The dialog is the one
+// QFileDialog::getOpenFileName makes (the platform's own where there is one), made here so that it
+// carries the icon it inherits only in the sizes a title bar shows: on X11 Qt converts every size
+// of a new window's icon and sends it to the display, and the editor's pictures up to 256 pixels
+// (a third of a megabyte) would go out at every Load, between the key press and the first frame.
 std::optional<QString> askThePlatform(QWidget* owner, const QString& filter, const QString& start) {
-  const QString chosen = QFileDialog::getOpenFileName(owner, QString(), start, filter);
+  QFileDialog dialog(owner, QString(), start, filter);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setSupportedSchemes({QStringLiteral("file")});
+  dialog.setWindowIcon(titleBarIcon(dialog.windowIcon()));
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  const QList<QUrl> chosen = dialog.selectedUrls();
   if (chosen.isEmpty()) return std::nullopt;
-  return chosen;
+  return chosen.front().toLocalFile();
 }
 
 }  // namespace

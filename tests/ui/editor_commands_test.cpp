@@ -1,9 +1,11 @@
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
@@ -53,6 +55,7 @@ class EditorCommandsTest : public QObject {
   void aMissingNameFromTheDialogWithU_FFFDSaysTheNameIsNotUtf8();
   void nothingIsDroppedWhileTheAboutWindowIsOpen();
   void loadDialogOpensOnTheLastChosenFile();
+  void theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt();
 };
 
 namespace {
@@ -718,6 +721,61 @@ void EditorCommandsTest::loadDialogOpensOnTheLastChosenFile() {
   // chosen, cancels leaving it there, and a dropped file counting as chosen.
   QCOMPARE(editor.dialogStarts,
            (QStringList{QString(), fromPath(first.path), fromPath(dropped.path)}));
+}
+
+namespace {
+
+// Once a file dialog is up, puts name into its name box and presses Enter. The name is put in
+// rather than typed, which would bring up the box's completions over it.
+void enterIntoTheFileDialog(const QString& name) {
+  QTimer::singleShot(0, [name] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (dialog == nullptr) return enterIntoTheFileDialog(name);
+    auto* box = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    box->setText(name);
+    QTest::keyClick(box, Qt::Key_Return);
+  });
+}
+
+}  // namespace
+
+// Qt's own dialog rather than the platform's, everywhere, so that the test can answer it.
+void EditorCommandsTest::theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt() {
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const auto nativeAgain =
+      qScopeGuard([] { QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false); });
+  StateFile file(48);
+  QWidget owner;
+  owner.show();
+  OpenDialog dialog(&owner);
+  dialog.Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
+
+  enterIntoTheFileDialog(fromPath(file.path));
+  QVERIFY(dialog.ShowOpen());
+  QCOMPARE(dialog.FileName(), fromPath(file.path));
+
+  // A name of no file is refused with Qt's own message, the dialog stays, and Escape cancels.
+  QString openedIn;
+  QString nameShown;
+  QString refusal;
+  QTimer::singleShot(0, [&] {
+    auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    openedIn = open->directory().absolutePath();
+    nameShown = open->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    enterIntoTheFileDialog(QStringLiteral("no such state.gs0"));
+    QTimer::singleShot(0, [&, open] {
+      QWidget* message = QApplication::activeModalWidget();
+      if (message == nullptr) return;  // the name was taken
+      refusal = message->metaObject()->className();
+      message->close();
+      QTest::keyClick(open, Qt::Key_Escape);
+    });
+  });
+  QVERIFY(!dialog.ShowOpen());
+  QCOMPARE(openedIn, QFileInfo(fromPath(file.path)).absolutePath());
+  QCOMPARE(nameShown, QFileInfo(fromPath(file.path)).fileName());
+  QCOMPARE(refusal, QStringLiteral("QMessageBox"));
+  QCOMPARE(dialog.FileName(), fromPath(file.path));
 }
 
 QTEST_MAIN(EditorCommandsTest)
