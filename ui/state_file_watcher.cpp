@@ -18,12 +18,12 @@ StateFileWatcher::StateFileWatcher(QObject* parent) : QObject(parent) {
 // Made when a file is first followed: until a state is loaded there is nothing to watch, and the
 // system's watch and its notifier would only cost the start.
 QFileSystemWatcher& StateFileWatcher::watcher() {
-  if (m_watcher == nullptr) {
-    m_watcher = new QFileSystemWatcher(this);
-    connect(m_watcher, &QFileSystemWatcher::fileChanged, this, [this] { somethingMoved(); });
-    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this] { somethingMoved(); });
+  if (!m_watch) {
+    m_watch.emplace();
+    connect(&*m_watch, &QFileSystemWatcher::fileChanged, this, [this] { somethingMoved(); });
+    connect(&*m_watch, &QFileSystemWatcher::directoryChanged, this, [this] { somethingMoved(); });
   }
-  return *m_watcher;
+  return *m_watch;
 }
 
 void StateFileWatcher::follow(const QString& path) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFileSystemWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -8,8 +9,6 @@
 #include <cstdint>
 #include <optional>
 #include <span>
-
-class QFileSystemWatcher;
 
 namespace varnok {
 
@@ -54,7 +53,7 @@ class StateFileWatcher : public QObject {
   void watchAgain();
   QFileSystemWatcher& watcher();
 
-  QFileSystemWatcher* m_watcher = nullptr;  // a child, made on first use
+  std::optional<QFileSystemWatcher> m_watch;  // made on first use
   QTimer m_settle;
   QString m_path;
   Contents m_seen;
