@@ -12,6 +12,7 @@
 #   scripts/bench-windows.sh [PAIRS]     PAIRS of starts, 20 unless given
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/virtual-display.sh
 repo=$PWD
 pairs=${1:-20}
 
@@ -63,15 +64,8 @@ for program in start_editor start_bare; do
   "$strip" --strip-all "$folder/$program.exe"
 done
 
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.2
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+start_virtual_display "$work" || { echo "Xvfb did not start" >&2; exit 1; }
+xvfb=$virtual_display_pid
 
 # The prefix is made once, by scripts/wine-run.sh as the tests' is. Wine's desktop takes the
 # display of the program that starts it, and the prefix's own start had none, so that server is

@@ -15,6 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 source scripts/setup.sh windows
+source scripts/virtual-display.sh
 
 packages=$repo/build/windows/packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
@@ -60,15 +61,8 @@ done
 if unzip -Z1 "$zip" | grep -q 'README\.md$'; then fail "the developers' README.md is in the zip"; fi
 
 # The display the editor's window is on, with no window manager: nothing else takes the input.
-Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$work/display" 2>/dev/null &
-xvfb=$!
-for _ in $(seq 50); do
-  [ -s "$work/display" ] && break
-  sleep 0.2
-done
-[ -s "$work/display" ] || fail "Xvfb did not start"
-DISPLAY=:$(head -n1 "$work/display")
-export DISPLAY
+start_virtual_display "$work" || fail "Xvfb did not start"
+xvfb=$virtual_display_pid
 
 # --- 1. The prefix before the editor ---
 wine_run cmd /c exit >/dev/null 2>&1

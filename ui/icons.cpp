@@ -119,17 +119,9 @@ QIcon iconOf(void (*draw)(QPainter&)) {
   return icon;
 }
 
-// Drawing every one of IconPixelSizes costs more than the rest of the window's start, and most
-// platforms never ask for most of them: the pictures are drawn the first time any is needed, and
-// from then on the icon answers exactly as one made of those pictures.
-class DrawnIconEngine final : public QIconEngine {
+// What the engines here share: pictures handed out in pixels, and painted at the device's ratio.
+class PixelIconEngine : public QIconEngine {
  public:
-  explicit DrawnIconEngine(void (*draw)(QPainter&)) : m_draw(draw) {}
-
-  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    // Ratio 1: the QIcon around this engine has already turned logical sizes into pixels.
-    return pictures().pixmap(size, 1.0, mode, state);
-  }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return pixmap(size, mode, state).size();
   }
@@ -137,6 +129,19 @@ class DrawnIconEngine final : public QIconEngine {
     const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio()
                                                      : qApp->devicePixelRatio();
     painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
+  }
+};
+
+// Drawing every one of IconPixelSizes costs more than the rest of the window's start, and most
+// platforms never ask for most of them: the pictures are drawn the first time any is needed, and
+// from then on the icon answers exactly as one made of those pictures.
+class DrawnIconEngine final : public PixelIconEngine {
+ public:
+  explicit DrawnIconEngine(void (*draw)(QPainter&)) : m_draw(draw) {}
+
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    // Ratio 1: the QIcon around this engine has already turned logical sizes into pixels.
+    return pictures().pixmap(size, 1.0, mode, state);
   }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
     QList<QSize> sizes;
@@ -161,21 +166,13 @@ class DrawnIconEngine final : public QIconEngine {
 // Another icon's pictures, offering only those of a title bar's sizes. It draws nothing itself and
 // asks the other icon for a picture only when one is wanted, so a drawn icon stays undrawn where
 // the platform takes no window icons.
-class TitleBarIconEngine final : public QIconEngine {
+class TitleBarIconEngine final : public PixelIconEngine {
  public:
   explicit TitleBarIconEngine(QIcon icon) : m_icon(std::move(icon)) {}
 
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     // Ratio 1: the QIcon around this engine has already turned logical sizes into pixels.
     return m_icon.pixmap(size, 1.0, mode, state);
-  }
-  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return pixmap(size, mode, state).size();
-  }
-  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
-    const qreal ratio = painter->device() != nullptr ? painter->device()->devicePixelRatio()
-                                                     : qApp->devicePixelRatio();
-    painter->drawPixmap(rect, pixmap(rect.size() * ratio, mode, state));
   }
   QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
     constexpr int LargestTitleBarPixels = 48;
