@@ -78,8 +78,7 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
                               Qt::WindowCloseButtonHint),
       m_state(state),
       m_host([this] { return MoneySwitch(); }),
-      m_messages(std::make_unique<MessageBoxes>(this)),
-      m_backups(backupFolder()) {
+      m_messages(std::make_unique<MessageBoxes>(this)) {
   // Before any control exists, so none is described to screen readers by Qt's defaults first.
   installTabStripAccessibility();
   installListAccessibility();
@@ -253,7 +252,8 @@ void frmEditor::loadChosenFile() {
   // party read before (empty boxes when none was), and it does so before the message comes, so
   // the message stands over the page as it stays.
   std::optional<FailureText> failure;
-  m_backups.forgetAll();  // the state is the editor's to follow again: the next save copies it
+  // The state is the editor's to follow again: the next save copies it.
+  if (m_backups) m_backups->forgetAll();
   try {
     LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files);
   } catch (const StateFileError& error) {
@@ -333,6 +333,11 @@ void frmEditor::mnuFileSaveClick() {
 
 // The file is copied as the save's read found it, before the save writes a byte: the backup
 // costs no read of its own, and holds exactly what the save writes over.
+StateBackups& frmEditor::backups() {
+  if (!m_backups) m_backups.emplace(backupFolder());
+  return *m_backups;
+}
+
 frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
                                            IfChangedOnDisk ifChanged) {
   std::optional<StateSave> save;
@@ -342,7 +347,7 @@ frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
   try {
     save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes,
                  std::move(m_saveBuffer));
-    m_backups.beforeSave(path, save->fileLength(), save->fileBytes());
+    backups().beforeSave(path, save->fileLength(), save->fileBytes());
   } catch (const BackupError& error) {
     // The emulator may save while the question is open, which a read made before it would miss:
     // the save begins again once the player has answered.
@@ -359,10 +364,10 @@ frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
       m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
     // A refused save wrote nothing; after any other failure the file may hold bytes of this
     // save, so the next one copies it again.
-    if (error.code() != StateFileErrc::ChangedOnDisk) m_backups.forget(path);
+    if (error.code() != StateFileErrc::ChangedOnDisk) backups().forget(path);
     throw;
   }
-  m_backups.saved(path, m_state.LastRead->bytes, MoneySwitch());
+  backups().saved(path, m_state.LastRead->bytes, MoneySwitch());
   if (save->fileBytes().size() == save->fileLength())
     m_watcher->takeAsSeen(save->fileBytes());
   else

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <QMainWindow>
@@ -60,6 +61,7 @@ class frmEditor : public QMainWindow {
   enum class SaveOutcome { Saved, Cancelled };
   SaveOutcome saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
   FailureText describeLoadFailure(const StateFileError& error) const;
+  StateBackups& backups();
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
@@ -72,7 +74,8 @@ class frmEditor : public QMainWindow {
   QtStateFileHost m_host;
   FileSystem* m_files = &systemFileSystem();
   std::unique_ptr<UserMessages> m_messages;
-  StateBackups m_backups;
+  // Made at the first save: finding the data folder would cost the start for nothing.
+  std::optional<StateBackups> m_backups;
   // A save reads the whole state, 137 KiB, for its backup: kept from save to save.
   std::vector<std::uint8_t> m_saveBuffer;
   OpenDialog* m_dialog = nullptr;
