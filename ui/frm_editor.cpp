@@ -331,13 +331,13 @@ void frmEditor::mnuFileSaveClick() {
   }
 }
 
-// The file is copied as the save's read found it, before the save writes a byte: the backup
-// costs no read of its own, and holds exactly what the save writes over.
 StateBackups& frmEditor::backups() {
   if (!m_backups) m_backups.emplace(backupFolder());
   return *m_backups;
 }
 
+// The file is copied as the save's read found it, before the save writes a byte: the backup
+// costs no read of its own, and holds exactly what the save writes over.
 frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
                                            IfChangedOnDisk ifChanged) {
   std::optional<StateSave> save;
