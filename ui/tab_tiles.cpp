@@ -101,9 +101,10 @@ QImage TabTiles::captioned(const QImage& picture, const QRect& tile,
   const QRect box = m_strip.fontMetrics().boundingRect(
       textRect, Qt::AlignCenter | Qt::TextShowMnemonic, tab.text);
   if (!tile.contains(box.adjusted(-2, -2, 2, 2))) return {};
-  QImage image = picture.copy();
-  if (image.logicalDpiX() != m_strip.logicalDpiX() || image.logicalDpiY() != m_strip.logicalDpiY())
+  if (picture.logicalDpiX() != m_strip.logicalDpiX() ||
+      picture.logicalDpiY() != m_strip.logicalDpiY())
     return {};
+  QImage image = picture.copy();
   QPainter p(&image);
   p.translate(-tile.topLeft());
   p.setFont(m_strip.font());
