@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "state_fingerprint.h"
 #include "state_format.h"
 #include "thousands.h"
 
@@ -427,7 +428,7 @@ StateFileError::StateFileError(FileAction action, std::filesystem::path path, st
       m_reason(reason.empty() ? reasonText(code) : std::move(reason)) {}
 
 void LoadState(EditorState& state, const std::filesystem::path& path, StateFileHost& host,
-               FileSystem& files) {
+               FileSystem& files, StateFingerprint* seen) {
   if (path.empty()) return;
   const BusyPointer busy(host);
 
@@ -437,17 +438,23 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   // One read from the first byte through the block: the header says whether the file is a state
   // of the layout the block's offset belongs to. Of a file of another layout the player needs to
   // hear what it is, not its length.
-  // Only the bytes the read gives are looked at, so the buffer is not cleared first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(PartyBlockEnd);
-  const std::span<std::uint8_t> head(buffer.get(), PartyBlockEnd);
+  // The same read goes on through the money where the file reaches it, for what the follow of
+  // the file compares. Only the bytes the read gives are looked at, so the buffer is not cleared
+  // first.
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(MoneyEnd);
+  const std::span<std::uint8_t> head(buffer.get(), MoneyEnd);
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Load, path, code);
   if (std::optional<std::string> refusal = formatRefusal(head.first(got)))
     fail(FileAction::Load, path, StateFileErrc::NotGenecystState, std::move(*refusal));
-  if (got < head.size())
+  if (got < PartyBlockEnd)
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
          tooShortReason(got, PartyBlockEnd, "the party"));
+  std::uint64_t length = got;
+  if (seen != nullptr)
+    if (const std::error_code code = file->size(length)) fail(FileAction::Load, path, code);
   if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
+  if (seen != nullptr) *seen = fingerprintOf(length, head.first(got));
   PartyBlockBytes block;
   std::copy_n(head.begin() + PartyBlockOffset, block.size(), block.begin());
 

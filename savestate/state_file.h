@@ -11,6 +11,7 @@
 
 #include "editor_state.h"
 #include "file_system.h"
+#include "state_fingerprint.h"
 
 namespace varnok {
 
@@ -61,9 +62,11 @@ class StateFileError : public std::runtime_error {
 
 // Reads the party block of the file at path into state.Party, sets Loaded and LastRead. An empty
 // path does nothing. Throws StateFileError; a load that fails changes nothing of the state, so
-// Save still writes the party, edits and all, into the file last read.
+// Save still writes the party, edits and all, into the file last read. When seen is given, it
+// receives the fingerprint of the file as this very read found it, for the follow of the file.
 void LoadState(EditorState& state, const std::filesystem::path& path,
-               StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
+               StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem(),
+               StateFingerprint* seen = nullptr);
 
 enum class IfChangedOnDisk { Refuse, Overwrite };
 

@@ -1,0 +1,41 @@
+#include "state_fingerprint.h"
+
+#include <algorithm>
+#include <memory>
+
+namespace varnok {
+
+StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> bytes) {
+  StateFingerprint seen;
+  seen.length = length;
+  const std::size_t known = bytes.size();
+  const std::span<const std::uint8_t> head = bytes.first(std::min(known, FingerprintHeadLength));
+  seen.head.assign(head.begin(), head.end());
+  if (known > PartyBlockOffset) {
+    const std::span<const std::uint8_t> regions =
+        bytes.subspan(PartyBlockOffset, std::min<std::size_t>(known, MoneyEnd) - PartyBlockOffset);
+    seen.regions.assign(regions.begin(), regions.end());
+  }
+  return seen;
+}
+
+std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& path,
+                                                FileSystem& files) {
+  std::unique_ptr<OpenFile> file;
+  if (files.open(path, OpenMode::Read, file)) return std::nullopt;
+  StateFingerprint seen;
+  if (file->size(seen.length)) return std::nullopt;
+  seen.head.resize(FingerprintHeadLength);
+  seen.regions.resize(FingerprintRegionsLength);
+  std::size_t gotHead = 0;
+  std::size_t gotRegions = 0;
+  if (file->readAt(0, seen.head, gotHead) ||
+      file->readAt(PartyBlockOffset, seen.regions, gotRegions))
+    return std::nullopt;
+  seen.head.resize(gotHead);
+  seen.regions.resize(gotRegions);
+  file->close();
+  return seen;
+}
+
+}  // namespace varnok

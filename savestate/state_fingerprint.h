@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "character_record.h"
+#include "file_system.h"
+
+namespace varnok {
+
+// What the editor cares about in a state file, enough to tell whether another program changed it:
+// its length, its first bytes (they decide the layout) and the bytes from the party block's start
+// through the money, as far as the file reaches. Small and bounded whatever stands at the path, so
+// following a file costs the same for a 140 KB state as for a 64 MiB one.
+struct StateFingerprint {
+  std::uint64_t length = 0;
+  std::vector<std::uint8_t> head;     // the first FingerprintHeadLength bytes, or fewer
+  std::vector<std::uint8_t> regions;  // from PartyBlockOffset through MoneyEnd, or fewer
+  friend bool operator==(const StateFingerprint&, const StateFingerprint&) = default;
+};
+
+inline constexpr std::size_t FingerprintHeadLength = 64;
+inline constexpr std::size_t FingerprintRegionsLength = MoneyEnd - PartyBlockOffset;
+
+// The fingerprint of a file of length bytes whose first bytes are known (bytes, from offset 0;
+// at least through MoneyEnd where the file reaches it).
+StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> bytes);
+
+// Reads the fingerprint of the file at path through the file layer: a regular file only, never
+// blocking on a pipe or device, two reads of at most 3.6 KB together. Nothing when the path names
+// no regular file that can be read.
+std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& path,
+                                                FileSystem& files = systemFileSystem());
+
+}  // namespace varnok
