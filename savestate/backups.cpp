@@ -183,7 +183,7 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
     fail(BackupErrc::StateTooLarge, "the file is " + withThousands(length) +
                                         " bytes long, too large for a backup (at most " +
                                         withThousands(MaxBackupBytes) + " bytes)");
-  if (bytes.size() < length)
+  if (bytes.size() != length)
     fail(BackupErrc::StateReadShort, reasonText(BackupErrc::StateReadShort));
 
   const auto expected = m_expected.find(statePath);
@@ -262,18 +262,10 @@ void StateBackups::prune(const fs::path& statePath) {
   for (std::size_t i = NewestBackupsKept; i + 1 < backups.size(); ++i) m_files->remove(backups[i]);
 }
 
-void StateBackups::saved(const fs::path& statePath, const PartyBlockBytes& block,
-                         bool moneyWritten) {
+void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t> fileBytes) {
   const auto expected = m_expected.find(statePath);
   if (expected == m_expected.end()) return;
-  std::vector<std::uint8_t>& bytes = expected->second;
-  if (bytes.size() < PartyBlockEnd || (moneyWritten && bytes.size() < MoneyEnd)) {
-    m_expected.erase(expected);  // a save cannot have gone into this file as it was copied
-    return;
-  }
-  std::copy(block.begin(), block.end(), bytes.begin() + PartyBlockOffset);
-  if (moneyWritten)
-    std::copy(MaxMoneyBytes.begin(), MaxMoneyBytes.end(), bytes.begin() + MoneyOffset);
+  expected->second.assign(fileBytes.begin(), fileBytes.end());
 }
 
 void StateBackups::forget(const fs::path& statePath) { m_expected.erase(statePath); }

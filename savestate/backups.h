@@ -63,10 +63,8 @@ class StateBackups {
   std::filesystem::path beforeSave(const std::filesystem::path& statePath, std::uint64_t length,
                                    std::span<const std::uint8_t> bytes);
 
-  // After a save that succeeded: the block (and the money bytes when they were written) are
-  // what the state now holds.
-  void saved(const std::filesystem::path& statePath, const PartyBlockBytes& block,
-             bool moneyWritten);
+  // After a save that succeeded: the state now holds fileBytes, whole, as the save left it.
+  void saved(const std::filesystem::path& statePath, std::span<const std::uint8_t> fileBytes);
 
   // The next save into the state copies it again: after a failed save, or a load.
   void forget(const std::filesystem::path& statePath);

@@ -30,6 +30,9 @@ class StateFileCategory final : public std::error_category {
         return "another program wrote to the file while the party was saved";
       case StateFileErrc::NotGenecystState:
         return "it does not begin with the bytes of a Genecyst save state (GST)";
+      case StateFileErrc::KeptChanging:
+        return "another program kept writing to the file while it was backed up; the file was "
+               "not changed";
     }
     return "unknown error";
   }
@@ -168,6 +171,7 @@ class StateSave::Steps {
         m_known(readFrom(state, path)),
         m_ifChanged(ifChanged),
         m_moneySwitchOn(host.moneySwitchOn()),
+        m_files(files),
         m_file(openFile(FileAction::Save, files, path, OpenMode::ReadWrite)) {}
 
   void read(std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
@@ -191,6 +195,15 @@ class StateSave::Steps {
 
   std::uint64_t fileLength() const { return m_fileLength; }
   const std::vector<std::uint8_t>& fileBytes() const { return m_fileBytes; }
+  bool readWhole() const { return m_readWhole; }
+  StateFingerprint fingerprint() const { return fingerprintOf(m_fileLength, m_fileBytes); }
+
+  // Opens the file anew and compares what a change would show: its length, its first bytes and
+  // the block through the money. Through a new handle, so the length is the file's own now.
+  bool stillAsRead() const {
+    const std::optional<StateFingerprint> now = readFingerprint(m_path, m_files);
+    return now && *now == fingerprint();
+  }
   std::vector<std::uint8_t> takeFileBytes() { return std::move(m_fileBytes); }
 
  private:
@@ -210,14 +223,19 @@ class StateSave::Steps {
     const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
     const std::uint64_t needed = m_moneySwitchOn ? MoneyEnd : PartyBlockEnd;
     m_moneyInReach = length >= MoneyEnd;
-    const std::size_t spanLength = wantsMoney() && m_moneyInReach ? SaveSpan : PartyBlockSize;
+    // The money bytes come with the block whenever the file reaches them, needed or not: the
+    // follow of the file compares them, and the same read takes them.
+    const std::size_t spanLength = m_moneyInReach ? SaveSpan : PartyBlockSize;
 
     // The read starts at the first byte: another emulator's state may have taken the file's
     // place since the load, and its length is no concern of a player who put it there. When the
-    // file is to be copied before the write, the same read takes all of it.
+    // file is to be copied before the write, the same read takes all of it, and one byte more:
+    // a file that grew since it was opened is being written by another program.
     const std::size_t headLength = PartyBlockOffset + spanLength;
-    m_fileBytes.resize(length > headLength && length <= wholeUpTo ? static_cast<std::size_t>(length)
-                                                                  : headLength);
+    const bool whole = length <= wholeUpTo;
+    m_fileBytes.resize(whole
+                           ? std::max<std::size_t>(static_cast<std::size_t>(length) + 1, headLength)
+                           : headLength);
     std::size_t got = 0;
     if (const std::error_code code = file.readAt(0, m_fileBytes, got)) failWith(code);
     if (std::optional<std::string> refusal = formatRefusal(std::span(m_fileBytes).first(got)))
@@ -226,6 +244,7 @@ class StateSave::Steps {
       failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
     if (got < headLength)
       failWith(StateFileErrc::FileTooShort, tooShortReason(got, headLength, forWhat));
+    m_readWhole = whole && got == length;
     m_fileBytes.resize(got);
     std::copy_n(m_fileBytes.begin() + PartyBlockOffset, spanLength, m_before.bytes.begin());
   }
@@ -378,16 +397,22 @@ class StateSave::Steps {
                          reasonText(code));
   }
 
-  // What the file holds is what the page must show: memory and the page take that program's party.
+  // The edits stay in memory and on the page, as when the emulator saves over a file with edits
+  // pending. LastRead learns what the file holds, but not as this editor's own: the next save asks
+  // before it writes over that program's party.
   [[noreturn]] void anotherProgramWroteDuringTheSave(const SpanBytes& readBack) {
-    m_state.Party = decodePartyBlock(readBack.block());
-    m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
+    const bool partyOurs = sameBlock(readBack, m_wanted);
+    if (partyOurs) m_state.Party = decodePartyBlock(readBack.block());
+    BlockOnDisk& known = *m_state.LastRead;
+    known.bytes = readBack.blockCopy();
+    known.inFile = m_wanted.blockCopy();
+    known.partlyWritten = false;
     failWith(StateFileErrc::WrittenDuringSave,
-             sameBlock(readBack, m_wanted)
-                 ? "another program changed the money bytes while the party was saved; the file "
-                   "holds the new party and that program's money"
-                 : "another program wrote to the file while the party was saved; the file now "
-                   "holds that program's party, which the editor now shows");
+             partyOurs ? "another program changed the money bytes while the party was saved; the "
+                         "file holds the new party and that program's money"
+                       : "another program wrote to the file while the party was saved; the file "
+                         "now holds that program's party, and the editor keeps your edits, which "
+                         "Save writes over it after asking");
   }
 
   const BusyPointer m_busy;
@@ -397,12 +422,14 @@ class StateSave::Steps {
   const BlockOnDisk m_known;  // LastRead as it was when this save began
   const IfChangedOnDisk m_ifChanged;
   const bool m_moneySwitchOn;
+  FileSystem& m_files;
   const std::unique_ptr<OpenFile> m_file;
 
   // The file as the pre-read found it, from its first byte (see readWhatIsThere), and once the
   // save succeeded with what it wrote there.
   std::vector<std::uint8_t> m_fileBytes;
   std::uint64_t m_fileLength = 0;
+  bool m_readWhole = false;
 
   SpanBytes m_before;  // what the file held just before this save (the pre-read)
   SpanBytes m_wanted;  // what this save means the file to hold
@@ -479,6 +506,12 @@ std::span<const std::uint8_t> StateSave::fileBytes() const { return m_steps->fil
 void StateSave::write() { m_steps->write(); }
 
 std::vector<std::uint8_t> StateSave::takeBuffer() { return m_steps->takeFileBytes(); }
+
+bool StateSave::readWhole() const { return m_steps->readWhole(); }
+
+bool StateSave::stillAsRead() const { return m_steps->stillAsRead(); }
+
+StateFingerprint StateSave::fingerprint() const { return m_steps->fingerprint(); }
 
 void SaveState(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
                StateFileHost& host, FileSystem& files) {

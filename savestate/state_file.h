@@ -34,6 +34,7 @@ enum class StateFileErrc {
   ChangedOnDisk,
   WrittenDuringSave,
   NotGenecystState,
+  KeptChanging,
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);
@@ -76,9 +77,9 @@ enum class IfChangedOnDisk { Refuse, Overwrite };
 // file is too short, or (unless told to overwrite) when the block on disk, or money bytes that
 // an earlier save left unconfirmed, differ from what this editor knows it left there. A write
 // that stops part way is undone by writing back what the file held just before the save, and the
-// error's reason says what the file then holds. Party is never changed by a save that fails,
-// except when another program wrote to the file during the save: Party then takes what the file
-// holds (WrittenDuringSave).
+// error's reason says what the file then holds. Party is never changed by a save that fails; when
+// another program wrote to the file during the save (WrittenDuringSave), LastRead holds what the
+// file then holds as another program's, so the next save asks before it writes over it.
 void SaveState(EditorState& state, const std::filesystem::path& path,
                IfChangedOnDisk ifChanged = IfChangedOnDisk::Refuse,
                StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem());
@@ -103,8 +104,17 @@ class StateSave {
   // The file's length when it was opened.
   std::uint64_t fileLength() const;
   // What the read found, from the first byte: the whole file unless it was longer than wholeUpTo
-  // or shrank meanwhile. Once write() has succeeded, with the bytes the save wrote and read back.
+  // or changed length meanwhile. Once write() has succeeded, with the bytes the save wrote and
+  // read back.
   std::span<const std::uint8_t> fileBytes() const;
+  // Whether fileBytes is the whole file: it was at most wholeUpTo bytes long, and the read found
+  // it neither shorter nor longer than it was when opened.
+  bool readWhole() const;
+  // The length, first bytes and block through the money of fileBytes, for the follow of the file.
+  StateFingerprint fingerprint() const;
+  // Whether the file at the path, opened anew, still shows the length, first bytes, block and
+  // money bytes the read found: after a backup, which takes time, before the write.
+  bool stillAsRead() const;
 
   // The rest of SaveState, once: refuse a change of another program, write, confirm.
   void write();

@@ -9,7 +9,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QScopeGuard>
 #include <QShortcut>
 #include <QUrl>
 
@@ -77,7 +76,10 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
                               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                               Qt::WindowCloseButtonHint),
       m_state(state),
-      m_host([this] { return MoneySwitch(); }),
+      m_host([this] { return MoneySwitch(); },
+             [this](const BackupError& error) {
+               return m_messages->confirmSaveWithoutBackup(describe(error));
+             }),
       m_messages(std::make_unique<MessageBoxes>(this)) {
   // Before any control exists, so none is described to screen readers by Qt's defaults first.
   installTabStripAccessibility();
@@ -301,16 +303,12 @@ void frmEditor::mnuFileSaveClick() {
     path = m_dialog->chosenPath();
   else
     return;  // nothing was ever chosen: there is no file to save to
-  // What a save leaves in the file is the editor's own, and a change it refused was shown. A save
-  // that went through has told the watcher what it left; one cancelled at its backup question
-  // wrote nothing, and leaves the watcher to tell of any change the save's read found.
-  bool lookAtTheFile = true;
-  const auto seen = qScopeGuard([&] {
-    if (lookAtTheFile) m_watcher->takeAsSeen();
-  });
+  // A save that went through tells the watcher what it left. Any other leaves the file to the
+  // watcher: a change of another program that the player chose not to write over comes to the
+  // page as it would have without the save, and bytes a failed save left are no change to a page
+  // with edits pending.
   try {
     saveInto(path, IfChangedOnDisk::Refuse);
-    lookAtTheFile = false;
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
@@ -324,55 +322,23 @@ void frmEditor::mnuFileSaveClick() {
     // The emulator may have saved again while the question was open: the overwrite's own read
     // decides whether that is copied first.
     try {
-      lookAtTheFile = saveInto(path, IfChangedOnDisk::Overwrite) != SaveOutcome::Saved;
+      saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
   }
 }
 
-StateBackups& frmEditor::backups() {
+StateSaving& frmEditor::saving() {
   if (!m_backups) m_backups.emplace(backupFolder());
-  return *m_backups;
+  if (!m_saving) m_saving.emplace(*m_backups);
+  return *m_saving;
 }
 
-// The file is copied as the save's read found it, before the save writes a byte: the backup
-// costs no read of its own, and holds exactly what the save writes over.
-frmEditor::SaveOutcome frmEditor::saveInto(const std::filesystem::path& path,
-                                           IfChangedOnDisk ifChanged) {
-  std::optional<StateSave> save;
-  const auto keepTheBuffer = qScopeGuard([&] {
-    if (save) m_saveBuffer = save->takeBuffer();
-  });
-  try {
-    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes,
-                 std::move(m_saveBuffer));
-    backups().beforeSave(path, save->fileLength(), save->fileBytes());
-  } catch (const BackupError& error) {
-    // The emulator may save while the question is open, which a read made before it would miss:
-    // the save begins again once the player has answered.
-    save.reset();
-    if (!m_messages->confirmSaveWithoutBackup(describe(error))) return SaveOutcome::Cancelled;
-    save.emplace(m_state, path, ifChanged, m_host, *m_files, MaxBackupBytes);
-  }
-  try {
-    save->write();
-  } catch (const StateFileError& error) {
-    // Another program wrote while the party was saved: the party in memory is now what the file
-    // holds, and the page must not go on showing values that neither holds.
-    if (error.code() == StateFileErrc::WrittenDuringSave)
-      m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-    // A refused save wrote nothing; after any other failure the file may hold bytes of this
-    // save, so the next one copies it again.
-    if (error.code() != StateFileErrc::ChangedOnDisk) backups().forget(path);
-    throw;
-  }
-  backups().saved(path, m_state.LastRead->bytes, MoneySwitch());
-  if (save->fileBytes().size() == save->fileLength())
-    m_watcher->takeAsSeen(save->fileBytes());
-  else
-    m_watcher->takeAsSeen();  // a file too large to be read whole
-  return SaveOutcome::Saved;
+SaveOutcome frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged) {
+  const SaveResult result = saving().save(m_state, path, ifChanged, m_host, *m_files);
+  if (result.left) m_watcher->takeAsSeen(*result.left);
+  return result.outcome;
 }
 
 void frmEditor::mnuFileExitClick() { close(); }

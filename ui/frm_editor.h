@@ -11,6 +11,7 @@
 #include "savestate/backups.h"
 #include "savestate/editor_state.h"
 #include "savestate/state_file.h"
+#include "savestate/state_saving.h"
 #include "user_messages.h"
 
 class QAction;
@@ -35,7 +36,10 @@ class frmEditor : public QMainWindow {
 
   OpenDialog& OSdlg() { return *m_dialog; }
   void setMessages(std::unique_ptr<UserMessages> messages) { m_messages = std::move(messages); }
-  void setBackups(StateBackups backups) { m_backups = std::move(backups); }
+  void setBackups(StateBackups backups) {
+    m_saving.reset();
+    m_backups = std::move(backups);
+  }
   // Tests put a file layer with faults in; the window keeps only a reference.
   void setFileSystem(FileSystem& files) { m_files = &files; }
 
@@ -58,10 +62,9 @@ class frmEditor : public QMainWindow {
   void followChangedFile();
   // Saved: the watcher knows what the save left. Cancelled: the player cancelled at the backup
   // question, and nothing was written. A save that fails throws StateFileError.
-  enum class SaveOutcome { Saved, Cancelled };
   SaveOutcome saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
   FailureText describeLoadFailure(const StateFileError& error) const;
-  StateBackups& backups();
+  StateSaving& saving();
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
@@ -76,8 +79,7 @@ class frmEditor : public QMainWindow {
   std::unique_ptr<UserMessages> m_messages;
   // Made at the first save: finding the data folder would cost the start for nothing.
   std::optional<StateBackups> m_backups;
-  // A save reads the whole state, 137 KiB, for its backup: kept from save to save.
-  std::vector<std::uint8_t> m_saveBuffer;
+  std::optional<StateSaving> m_saving;
   OpenDialog* m_dialog = nullptr;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;

@@ -2,21 +2,26 @@
 
 #include <functional>
 
-#include "savestate/state_file.h"
+#include "savestate/state_saving.h"
 
 namespace varnok {
 
-// Gives loading and saving the application's busy pointer and the window's money switch.
-class QtStateFileHost final : public StateFileHost {
+// Gives loading and saving the application's busy pointer, the window's money switch and the
+// window's question when no backup can be made.
+class QtStateFileHost final : public SaveHost {
  public:
-  explicit QtStateFileHost(std::function<bool()> moneySwitchOn)
-      : m_moneySwitchOn(std::move(moneySwitchOn)) {}
+  QtStateFileHost(std::function<bool()> moneySwitchOn,
+                  std::function<bool(const BackupError&)> saveWithoutBackup)
+      : m_moneySwitchOn(std::move(moneySwitchOn)),
+        m_saveWithoutBackup(std::move(saveWithoutBackup)) {}
   void showBusyPointer() override;
   void restorePointer() override;
   bool moneySwitchOn() const override { return m_moneySwitchOn(); }
+  bool saveWithoutBackup(const BackupError& error) override { return m_saveWithoutBackup(error); }
 
  private:
   std::function<bool()> m_moneySwitchOn;
+  std::function<bool(const BackupError&)> m_saveWithoutBackup;
 };
 
 }  // namespace varnok

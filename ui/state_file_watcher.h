@@ -10,6 +10,8 @@
 #include <optional>
 #include <span>
 
+#include "savestate/state_fingerprint.h"
+
 namespace varnok {
 
 // How long a changed state file must stay still before it counts as changed: an emulator writes
@@ -30,6 +32,7 @@ class StateFileWatcher : public QObject {
   void takeAsSeen();
   // The same, when the editor knows what the file holds, whole: a save that went through.
   void takeAsSeen(std::span<const std::uint8_t> fileBytes);
+  void takeAsSeen(const StateFingerprint&) { takeAsSeen(); }
   // Looks again after the settle time, for a change the editor could not take up just now.
   void checkAgainLater();
 

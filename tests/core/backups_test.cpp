@@ -70,14 +70,14 @@ TEST_F(Backups, FirstSaveCopiesTheStateAsItWasAndLaterSavesOnlyWhatTheEditorDidN
   EXPECT_EQ(first.filename().string().substr(0, 36), "party.gs0 2026-12-24 19-30-05 +0100 ");
   EXPECT_EQ(readAll(first), original);
   SaveState(state, path);
-  backups.saved(path, state.LastRead->bytes, false);
+  backups.saved(path, readAll(path));
 
   // The editor's own saves, with the money switch off and on, leave bytes it expects.
   state.Party[4].Level = static_cast<std::uint8_t>(state.Party[4].Level ^ 0x40);
   EXPECT_EQ(backUp(path), fs::path());
   MoneyOn money;
   SaveState(state, path, IfChangedOnDisk::Refuse, money);
-  backups.saved(path, state.LastRead->bytes, true);
+  backups.saved(path, readAll(path));
   EXPECT_EQ(backUp(path), fs::path());
   EXPECT_EQ(entries(folder).size(), 1u);
 
@@ -119,7 +119,7 @@ TEST_F(Backups, ASavesReadIsTheWholeStateAndAfterItsWriteWhatTheStateHolds) {
   const StateSave save(state, large, IfChangedOnDisk::Refuse, quietHost(), systemFileSystem(),
                        MaxBackupBytes);
   EXPECT_EQ(save.fileLength(), MaxBackupBytes + 1);
-  EXPECT_EQ(save.fileBytes().size(), PartyBlockEnd);
+  EXPECT_EQ(save.fileBytes().size(), MoneyEnd);
 }
 
 TEST_F(Backups, KeepsTheFirstCopyAndTheTwentyNewestOfThatStateOnly) {

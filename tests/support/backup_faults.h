@@ -95,9 +95,12 @@ class ShortReads final : public FileSystem {
                            std::size_t& got) override {
       std::uint64_t length = 0;
       m_real->size(length);
-      const bool reachesTheEnd = !buffer.empty() && offset + buffer.size() >= length;
-      return m_real->readAt(
-          offset, m_stops && reachesTheEnd ? buffer.first(buffer.size() - 1) : buffer, got);
+      const bool reachesTheEnd = offset < length && offset + buffer.size() >= length;
+      return m_real->readAt(offset,
+                            m_stops && reachesTheEnd
+                                ? buffer.first(static_cast<std::size_t>(length - offset) - 1)
+                                : buffer,
+                            got);
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {

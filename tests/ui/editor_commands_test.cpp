@@ -39,7 +39,7 @@ class EditorCommandsTest : public QObject {
   void failedSaveShowsOneMessageAndKeepsTheParty();
   void failedLoadKeepsThePartyAndTheFileSaveWritesTo_data();
   void failedLoadKeepsThePartyAndTheFileSaveWritesTo();
-  void anotherProgramWritingDuringTheSaveIsShownOnThePage();
+  void anotherProgramWritingDuringTheSaveKeepsTheEdits();
   void fileChangedOnDiskAsksBeforeOverwriting();
   void tabsBeforeAnyLoadShowNothing();
   void secondLoadReplacesThePartyAndKeepsTheTab();
@@ -367,7 +367,7 @@ class WriterDuringSave final : public FileSystem {
 
 }  // namespace
 
-void EditorCommandsTest::anotherProgramWritingDuringTheSaveIsShownOnThePage() {
+void EditorCommandsTest::anotherProgramWritingDuringTheSaveKeepsTheEdits() {
   StateFile file(40);
   Editor editor;
   editor.load(file.path);
@@ -383,14 +383,21 @@ void EditorCommandsTest::anotherProgramWritingDuringTheSaveIsShownOnThePage() {
   QCOMPARE(editor.said.failures.size(), 1);
   QVERIFY2(editor.said.failures[0].contains(QStringLiteral("another program wrote")),
            qPrintable(editor.said.failures[0]));
-  QCOMPARE(editor.state.Party[1].Level, 200);
-  QCOMPARE(level->text(), QStringLiteral("200"));
-
-  // The page, memory and the file agree, so the next save changes nothing and asks nothing.
-  editor.save();
-  QCOMPARE(editor.said.failures.size(), 1);
-  QCOMPARE(editor.said.questions, QStringList());
+  QVERIFY2(editor.said.failures[0].contains(QStringLiteral("keeps your edits")),
+           qPrintable(editor.said.failures[0]));
+  QCOMPARE(editor.state.Party[1].Level, 12);
+  QCOMPARE(level->text(), QStringLiteral("12"));
   QCOMPARE(file.now(), theirs);
+
+  // The file holds that program's party: the next save asks before it writes the edits over it.
+  editor.window.setFileSystem(systemFileSystem());
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 1);
+  QCOMPARE(file.now(), theirs);
+  editor.said.overwrite = true;
+  editor.save();
+  QCOMPARE(editor.said.questions.size(), 2);
+  QCOMPARE(file.now()[fileOffset(1, 11)], 12);
 }
 
 void EditorCommandsTest::fileChangedOnDiskAsksBeforeOverwriting() {
