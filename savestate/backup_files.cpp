@@ -74,6 +74,12 @@ class SystemBackupFiles final : public BackupFiles {
     return code;
   }
 
+  std::error_code resolve(const fs::path& path, fs::path& resolved) override {
+    std::error_code code;
+    resolved = fs::canonical(path, code);
+    return code;
+  }
+
   std::error_code list(const fs::path& folder, std::vector<fs::path>& names) override {
     names.clear();
     return platform::listFolder(folder, names);

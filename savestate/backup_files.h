@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "local_time.h"
 
 namespace varnok {
 
@@ -21,17 +22,6 @@ enum class BackupErrc {
 };
 const std::error_category& backupCategory();
 std::error_code make_error_code(BackupErrc e);
-
-// A moment as the clock on the wall shows it, with the zone's offset from UTC in minutes.
-struct LocalTime {
-  int year = 1970;
-  int month = 1;
-  int day = 1;
-  int hour = 0;
-  int minute = 0;
-  int second = 0;
-  int offsetMinutes = 0;
-};
 
 // What making, listing and pruning backups needs of the system; tests put a failing one in.
 class BackupFiles {
@@ -49,6 +39,10 @@ class BackupFiles {
   virtual std::error_code renameNoReplace(const std::filesystem::path& from,
                                           const std::filesystem::path& to) = 0;
   virtual std::error_code remove(const std::filesystem::path& path) = 0;
+  // The path of the file the system opens at path, every link and ".." followed as the system
+  // follows them.
+  virtual std::error_code resolve(const std::filesystem::path& path,
+                                  std::filesystem::path& resolved) = 0;
   // The names of the folder's entries; a folder that does not exist has none.
   virtual std::error_code list(const std::filesystem::path& folder,
                                std::vector<std::filesystem::path>& names) = 0;

@@ -5,7 +5,7 @@
 #include <system_error>
 #include <vector>
 
-#include "backup_files.h"
+#include "local_time.h"
 
 // The calls a backup needs that each system makes its own way; one file per system implements
 // them, chosen by the build.

@@ -6,8 +6,10 @@
 #include <optional>
 #include <random>
 #include <span>
+#include <tuple>
 #include <utility>
 
+#include "backup_names.h"
 #include "thousands.h"
 
 namespace varnok {
@@ -25,122 +27,54 @@ fs::path fromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
 }
 
-// Two states of one name in two folders get different names: the hash tells their paths apart.
-std::string pathHash(const fs::path& statePath) {
-  std::uint32_t hash = 2'166'136'261u;  // 32-bit FNV-1a
-  for (const char8_t c : statePath.lexically_normal().generic_u8string()) {
-    hash ^= static_cast<std::uint8_t>(c);
-    hash *= 16'777'619u;
-  }
-  char text[8];
-  std::snprintf(text, sizeof text, "%06x", static_cast<unsigned>(hash & 0xFFFFFFu));
-  return text;
-}
-
-// A backup folder may be carried to Windows, which holds none of these in a name.
-std::string portableName(const fs::path& statePath) {
-  std::string name = utf8(statePath.filename());
-  for (char& c : name)
-    if (static_cast<unsigned char>(c) < 0x20 ||
-        std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)
-      c = '_';
-  return name;
-}
-
-// "2026-12-24 19-30-05 +0100": the local time as the player reads it, and its zone, without
-// the colons Windows refuses.
-constexpr std::size_t StampLength = 25;
-constexpr std::size_t HashLength = 6;
-
-std::string stamp(const LocalTime& t) {
-  const int offset = t.offsetMinutes < 0 ? -t.offsetMinutes : t.offsetMinutes;
-  char text[StampLength + 8];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d-%02d-%02d %c%02d%02d", t.year % 10000,
-                t.month % 100, t.day % 100, t.hour % 100, t.minute % 100, t.second % 100,
-                t.offsetMinutes < 0 ? '-' : '+', (offset / 60) % 100, offset % 60);
-  return text;
-}
-
-std::string backupFileName(const std::string& stem, int clash) {
-  std::string name = stem;
-  if (clash > 1) name.append("-").append(std::to_string(clash));
-  return name.append(".bak");
-}
-
-// Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const auto yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146'097 + static_cast<std::int64_t>(doe) - 719'468;
-}
-
-// Where a backup stands among those of its state: the moment in its name, in UTC so that a
-// change of zone or of summer time keeps the order, then the clash number.
-struct BackupOrder {
-  std::int64_t utcSeconds = 0;
-  int clash = 1;
-  // clang-tidy 14 takes the defaulted comparison's 0 for a null pointer.
-  auto operator<=>(const BackupOrder&) const = default;  // NOLINT(modernize-use-nullptr)
-};
-
-std::optional<int> digits(const std::string& text, std::size_t at, std::size_t count) {
-  if (at + count > text.size()) return std::nullopt;
-  int value = 0;
-  for (std::size_t i = at; i < at + count; ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = value * 10 + (text[i] - '0');
-  }
-  return value;
-}
-
-// The order of a file named as a backup of the state with this name and hash; none for any
-// other file.
-std::optional<BackupOrder> orderOf(const std::string& fileName, const std::string& name,
-                                   const std::string& hash) {
-  const std::string suffix = ".bak";
-  if (fileName.size() < suffix.size() || !fileName.ends_with(suffix)) return std::nullopt;
-  const std::string body = fileName.substr(0, fileName.size() - suffix.size());
-  const std::size_t lastSpace = body.rfind(' ');
-  if (lastSpace == std::string::npos || lastSpace < StampLength + 1) return std::nullopt;
-  const std::string tail = body.substr(lastSpace + 1);
-  if (tail.compare(0, HashLength, hash) != 0 || tail.size() < HashLength) return std::nullopt;
-  BackupOrder order;
-  if (tail.size() > HashLength) {
-    const std::string number = tail.substr(HashLength + 1);
-    if (tail[HashLength] != '-' || number.empty() || number.size() > 6 || number[0] == '0')
-      return std::nullopt;
-    const std::optional<int> clash = digits(number, 0, number.size());
-    if (!clash || *clash < 2) return std::nullopt;
-    order.clash = *clash;
-  }
-  const std::size_t stampAt = lastSpace - StampLength;
-  if (body[stampAt - 1] != ' ' || body.compare(0, stampAt - 1, name) != 0 ||
-      stampAt - 1 != name.size())
-    return std::nullopt;
-  const std::string s = body.substr(stampAt, StampLength);
-  const auto year = digits(s, 0, 4), month = digits(s, 5, 2), day = digits(s, 8, 2),
-             hour = digits(s, 11, 2), minute = digits(s, 14, 2), second = digits(s, 17, 2),
-             zoneHours = digits(s, 21, 2), zoneMinutes = digits(s, 23, 2);
-  if (!year || !month || !day || !hour || !minute || !second || !zoneHours || !zoneMinutes ||
-      s[4] != '-' || s[7] != '-' || s[10] != ' ' || s[13] != '-' || s[16] != '-' || s[19] != ' ' ||
-      (s[20] != '+' && s[20] != '-') || *month < 1 || *month > 12 || *day < 1 || *day > 31)
-    return std::nullopt;
-  const int offset = (s[20] == '-' ? -1 : 1) * (*zoneHours * 60 + *zoneMinutes);
-  order.utcSeconds =
-      daysFromCivil(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) * 86'400 +
-      std::int64_t{*hour} * 3'600 + std::int64_t{*minute} * 60 + *second -
-      std::int64_t{offset} * 60;
-  return order;
-}
-
 std::string randomHex() {
   std::random_device device;
   char text[12];
   std::snprintf(text, sizeof text, "%08x", static_cast<unsigned>(device()));
   return text;
+}
+
+// The state as the kernel opens it: `link/../x.gs0` is the x.gs0 beside the link's target, not
+// the one beside the link, and its backups are that file's own.
+fs::path resolved(const fs::path& statePath, BackupFiles& files) {
+  fs::path real;
+  if (files.resolve(statePath, real)) return statePath;
+  return real;
+}
+
+struct FoundBackup {
+  ParsedBackupName parsed;
+  fs::path path;
+};
+
+// The backups of one state in the folder, newest first.
+std::vector<FoundBackup> backupsIn(const std::vector<fs::path>& entries, const fs::path& folder,
+                                   const BackupName& name) {
+  std::vector<FoundBackup> found;
+  for (const fs::path& entry : entries)
+    if (const auto parsed = parseBackupName(utf8(entry), name))
+      found.push_back({*parsed, folder / entry});
+  // In one second the first copy came before any other.
+  std::sort(found.begin(), found.end(), [](const FoundBackup& a, const FoundBackup& b) {
+    return std::tie(a.parsed.order, b.parsed.firstCopy) >
+           std::tie(b.parsed.order, a.parsed.firstCopy);
+  });
+  return found;
+}
+
+// Keeps the first copy ever made of the state, the state before the editor touched it, the copy
+// just made, and the newest others. Copies made before first copies were marked know theirs only
+// by its time, as the oldest.
+void prune(BackupFiles& files, const std::vector<FoundBackup>& before) {
+  if (before.size() + 1 <= NewestBackupsKept + 1) return;
+  const bool anyMarked =
+      std::ranges::any_of(before, [](const FoundBackup& b) { return b.parsed.firstCopy; });
+  std::size_t kept = 1;  // the copy just made
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const bool first = anyMarked ? before[i].parsed.firstCopy : i + 1 == before.size();
+    if (first) continue;
+    if (++kept > NewestBackupsKept) files.remove(before[i].path);
+  }
 }
 
 }  // namespace
@@ -154,19 +88,18 @@ BackupError::BackupError(fs::path state, fs::path folder, std::error_code code, 
 
 std::vector<fs::path> listBackups(const fs::path& folder, const fs::path& statePath,
                                   BackupFiles& files) {
-  std::vector<fs::path> names;
-  if (files.list(folder, names)) return {};
-  const std::string name = portableName(statePath);
-  const std::string hash = pathHash(statePath);
-  std::vector<std::pair<BackupOrder, fs::path>> found;
-  for (const fs::path& entry : names)
-    if (const auto order = orderOf(utf8(entry), name, hash)) found.emplace_back(*order, entry);
-  std::sort(found.begin(), found.end(),
-            [](const auto& a, const auto& b) { return a.first > b.first; });
+  std::vector<fs::path> entries;
+  if (files.list(folder, entries)) return {};
   std::vector<fs::path> backups;
-  backups.reserve(found.size());
-  for (const auto& [order, entry] : found) backups.push_back(folder / entry);
+  for (FoundBackup& backup : backupsIn(entries, folder, BackupName::of(resolved(statePath, files))))
+    backups.push_back(std::move(backup.path));
   return backups;
+}
+
+bool isFirstCopy(const fs::path& backup, const fs::path& statePath, BackupFiles& files) {
+  const auto parsed =
+      parseBackupName(utf8(backup.filename()), BackupName::of(resolved(statePath, files)));
+  return parsed && parsed->firstCopy;
 }
 
 StateBackups::StateBackups(fs::path folder, BackupFiles& files)
@@ -197,7 +130,6 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
   }
   fs::path made = copy(statePath, bytes, readBack);
   m_expected[statePath] = std::move(readBack);
-  prune(statePath);
   return made;
 }
 
@@ -211,14 +143,25 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
                    ? reasonText(code)
                    : "the backup folder could not be made (" + reasonText(code) + ")");
 
-  const std::string stem =
-      portableName(statePath) + " " + stamp(m_files->now()) + " " + pathHash(statePath);
+  const BackupName name = BackupName::of(resolved(statePath, *m_files));
+  // The folder as it was before this copy: what is pruned after it, whether this copy is the first
+  // of its state, and what a copy that failed before left behind.
+  std::vector<fs::path> entries;
+  if (const std::error_code code = m_files->list(m_folder, entries))
+    fail(code, "the backup folder could not be read (" + reasonText(code) + ")");
+  std::vector<FoundBackup> backups = backupsIn(entries, m_folder, name);
+  for (const fs::path& entry : entries)
+    if (name.isPartial(utf8(entry))) m_files->remove(m_folder / entry);
+  // Known by its name, not its time: a clock set back would make a later copy look older.
+  const bool firstCopy = backups.empty();
+
+  const std::string stem = name.stem(m_files->now());
   // Written under a name no listing takes for a backup, and renamed only once it is checked,
   // so a backup's name never holds a partial copy, even with two editors at work.
   fs::path partial;
   std::unique_ptr<OpenFile> file;
   for (int attempt = 0; !file; ++attempt) {
-    partial = m_folder / fromUtf8(stem + "." + randomHex() + ".partial");
+    partial = m_folder / fromUtf8(BackupName::partialName(stem, randomHex()));
     const std::error_code code = m_files->createNew(partial, file);
     if (code == std::errc::file_exists && attempt < 16) continue;
     if (code) fail(code, "the backup could not be written (" + reasonText(code) + ")");
@@ -246,20 +189,16 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
 
   // Up to a thousand backups of one state in one second; a name that is taken stays as it is.
   for (int clash = 1; clash <= 1000; ++clash) {
-    fs::path target = m_folder / fromUtf8(backupFileName(stem, clash));
+    fs::path target = m_folder / fromUtf8(BackupName::fileName(stem, clash, firstCopy));
     const std::error_code code = m_files->renameNoReplace(partial, target);
-    if (!code) return target;
+    if (!code) {
+      prune(*m_files, backups);
+      return target;
+    }
     if (code != std::errc::file_exists) discard(code, written(code));
   }
   discard(BackupErrc::NoFreeName, reasonText(BackupErrc::NoFreeName));
   return {};
-}
-
-void StateBackups::prune(const fs::path& statePath) {
-  // Newest first: the last is the first copy ever made, the state before the editor touched it.
-  const std::vector<fs::path> backups = listBackups(m_folder, statePath, *m_files);
-  if (backups.size() <= NewestBackupsKept + 1) return;
-  for (std::size_t i = NewestBackupsKept; i + 1 < backups.size(); ++i) m_files->remove(backups[i]);
 }
 
 void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t> fileBytes) {

@@ -40,10 +40,16 @@ class BackupError : public std::runtime_error {
 };
 
 // The backups of the state at statePath (a full path) in folder, newest first by the time in
-// their names. A folder that does not exist holds none.
+// their names. A state's backups are those of the file the kernel opens at its path, whatever
+// way the path takes there. A folder that does not exist holds none.
 std::vector<std::filesystem::path> listBackups(const std::filesystem::path& folder,
                                                const std::filesystem::path& statePath,
                                                BackupFiles& files = systemBackupFiles());
+
+// Whether backup, one of listBackups' answers for statePath, is the first copy ever made of the
+// state, which pruning never removes.
+bool isFirstCopy(const std::filesystem::path& backup, const std::filesystem::path& statePath,
+                 BackupFiles& files = systemBackupFiles());
 
 // The copies made of states before the editor writes into them, and for each state the bytes
 // the editor expects it to hold since its last copy: a state that holds anything else (the
@@ -55,7 +61,8 @@ class StateBackups {
   const std::filesystem::path& folder() const { return m_folder; }
 
   // Copies the state whole into the folder, unless it holds just what the editor left there
-  // since its last copy; keeps that state's first copy and its newest ones. Takes the state as
+  // since its last copy; keeps that state's first copy, the new copy and the newest others, and
+  // removes what a copy of it that failed left behind. Takes the state as
   // the save about to write it read it (StateSave: its length when opened, and the bytes read
   // from the first), so that the copy is what the save writes over and costs no read of its
   // own. Returns the copy's path, or an empty one when no copy was needed. Throws BackupError;
@@ -74,7 +81,6 @@ class StateBackups {
   std::filesystem::path copy(const std::filesystem::path& statePath,
                              std::span<const std::uint8_t> bytes,
                              std::vector<std::uint8_t>& readBack);
-  void prune(const std::filesystem::path& statePath);
 
   std::filesystem::path m_folder;
   BackupFiles* m_files;

@@ -1,6 +1,7 @@
 #include "state_fingerprint.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 namespace varnok {
@@ -34,6 +35,14 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
     return std::nullopt;
   seen.head.resize(gotHead);
   seen.regions.resize(gotRegions);
+  // The length as the last read finds it, not as the file was when opened: a file the emulator
+  // is lengthening or cutting shows it here, one byte either side of the end.
+  if (seen.length > 0) {
+    std::array<std::uint8_t, 2> end{};
+    std::size_t gotEnd = 0;
+    if (file->readAt(seen.length - 1, end, gotEnd)) return std::nullopt;
+    seen.length = seen.length - 1 + gotEnd;
+  }
   file->close();
   return seen;
 }

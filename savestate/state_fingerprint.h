@@ -31,8 +31,9 @@ inline constexpr std::size_t FingerprintRegionsLength = MoneyEnd - PartyBlockOff
 StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> bytes);
 
 // Reads the fingerprint of the file at path through the file layer: a regular file only, never
-// blocking on a pipe or device, two reads of at most 3.6 KB together. Nothing when the path names
-// no regular file that can be read.
+// blocking on a pipe or device, three reads of at most 3.6 KB together, the last at the end so
+// that a file growing or shrinking meanwhile shows another length. Nothing when the path names no
+// regular file that can be read.
 std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& path,
                                                 FileSystem& files = systemFileSystem());
 

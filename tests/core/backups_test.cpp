@@ -153,27 +153,29 @@ TEST_F(Backups, CopiesInOneSecondAndANameAlreadyTakenKeepApart) {
   const Bytes bytes = stateBytes(StateBytes, 4);
   const fs::path path = temp.file("slot.gs0", bytes);
   const fs::path first = backUp(path);
+  EXPECT_TRUE(first.string().ends_with(" first.bak")) << first;
   backups.forget(path);
   const fs::path second = backUp(path);
-  EXPECT_NE(first, second);
-  EXPECT_TRUE(second.string().ends_with("-2.bak")) << second;
+  const std::string stem =
+      first.filename().string().substr(0, first.filename().string().size() - 10);
+  EXPECT_EQ(second.filename(), stem + ".bak");
 
   // Another program's file under the next name, and a link under the one after, stay as they
   // are: the copy takes the first name that is free.
-  const std::string stem =
-      first.filename().string().substr(0, first.filename().string().size() - 4);
-  const fs::path taken = folder / (stem + "-3.bak");
+  const fs::path taken = folder / (stem + "-2.bak");
   writeAll(taken, {9, 9});
   std::error_code noLinks;
-  fs::create_symlink(temp.path() / "elsewhere", folder / (stem + "-4.bak"), noLinks);
+  fs::create_symlink(temp.path() / "elsewhere", folder / (stem + "-3.bak"), noLinks);
   backups.forget(path);
   const fs::path third = backUp(path);
-  EXPECT_TRUE(third.string().ends_with(noLinks ? "-4.bak" : "-5.bak")) << third;
+  EXPECT_TRUE(third.string().ends_with(noLinks ? "-3.bak" : "-4.bak")) << third;
   EXPECT_EQ(readAll(taken), (Bytes{9, 9}));
   EXPECT_FALSE(fs::exists(temp.path() / "elsewhere"));
   for (const fs::path& copy : {first, second, third}) EXPECT_EQ(readAll(copy), bytes);
   // Whatever else bears a backup's name is taken for one, and never removed early: it is old.
-  EXPECT_EQ(listBackups(folder, path, files).size(), noLinks ? 4u : 5u);
+  const std::vector<fs::path> listed = listBackups(folder, path, files);
+  EXPECT_EQ(listed.size(), noLinks ? 4u : 5u);
+  EXPECT_EQ(listed.back(), first);
 }
 
 TEST_F(Backups, StatesOfOneNameInTwoFoldersKeepApart) {

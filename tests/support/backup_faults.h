@@ -40,6 +40,10 @@ class ScriptedFiles final : public BackupFiles {
   std::error_code remove(const std::filesystem::path& path) override {
     return systemBackupFiles().remove(path);
   }
+  std::error_code resolve(const std::filesystem::path& path,
+                          std::filesystem::path& resolved) override {
+    return systemBackupFiles().resolve(path, resolved);
+  }
   std::error_code list(const std::filesystem::path& folder,
                        std::vector<std::filesystem::path>& names) override {
     return systemBackupFiles().list(folder, names);
