@@ -10,6 +10,7 @@
 
 #include "core/temp_state_file.h"
 #include "savestate/state_file.h"
+#include "savestate/state_saving.h"
 #include "support/backup_faults.h"
 
 namespace varnok::testing {
@@ -316,6 +317,120 @@ TEST_F(Backups, ListsNothingForAStateNeverSavedOrAFolderNeverMade) {
   fs::create_directories(folder);
   writeAll(folder / "slot.gs0 2026-12-24 19-30-05 +0100 zzzzzz.bak", {1});
   writeAll(folder / "slot.gs0 2026-12-24 19-30-05 +0100.bak", {1});
+  EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
+}
+
+// The first copy is known by its mark, whatever the clock said when the later copies were made.
+TEST_F(Backups, AClockSetBackNeverMakesTheFirstCopyBePruned) {
+  const Bytes original = stateBytes(StateBytes, 13);
+  const fs::path path = temp.file("slot.gs0", original);
+  minutesOn(600);
+  const fs::path first = backUp(path);
+  EXPECT_TRUE(isFirstCopy(first, path, files));
+  for (int run = 0; run < 25; ++run) {
+    files.time = {2020, 1, 1, 0, run, 0, 0};
+    Bytes changed = readAll(path);
+    changed[200] = static_cast<std::uint8_t>(run);
+    writeAll(path, changed);
+    const fs::path copy = backUp(path);
+    EXPECT_FALSE(isFirstCopy(copy, path, files)) << copy;
+    EXPECT_TRUE(fs::exists(copy)) << "the copy just made was pruned";
+  }
+  EXPECT_EQ(readAll(first), original);
+  const std::vector<fs::path> listed = listBackups(folder, path, files);
+  EXPECT_EQ(listed.size(), NewestBackupsKept + 1);
+  EXPECT_EQ(
+      std::ranges::count_if(listed, [&](const fs::path& b) { return isFirstCopy(b, path, files); }),
+      1);
+}
+
+// x.gs0 and link/../x.gs0 are two files when link leads into another folder: each keeps its own.
+TEST_F(Backups, APathThroughALinkAndDotDotKeepsTheBackupsOfTheFileItOpens) {
+  fs::create_directories(temp.path() / "deep" / "dir");
+  const fs::path here = temp.file("x.gs0", stateBytes(StateBytes, 14));
+  const fs::path there = temp.file("deep/x.gs0", stateBytes(StateBytes, 15));
+  std::error_code noLinks;
+  fs::create_directory_symlink(temp.path() / "deep" / "dir", temp.path() / "link", noLinks);
+  if (noLinks) GTEST_SKIP() << "this system makes no links";
+  const fs::path twin = temp.path() / "link" / ".." / "x.gs0";
+
+  const fs::path hereCopy = backUp(here);
+  const fs::path twinCopy = backUp(twin);
+  EXPECT_NE(hereCopy, twinCopy);
+  EXPECT_EQ(readAll(twinCopy), readAll(there));
+  EXPECT_EQ(listBackups(folder, here, files), std::vector<fs::path>{hereCopy});
+  EXPECT_EQ(listBackups(folder, twin, files), std::vector<fs::path>{twinCopy});
+  EXPECT_EQ(listBackups(folder, there, files), std::vector<fs::path>{twinCopy});
+}
+
+// Every state can be backed up: a long name is cut, never inside a character, to fit.
+TEST_F(Backups, AStateWithALongNameIsBackedUpUnderAShorterName) {
+  std::string name(191, 'a');
+  for (int i = 0; i < 20; ++i) name += "\xc3\xa9";  // e with an acute accent, two bytes each
+  name += ".gs0";
+  const fs::path path = temp.file(name, stateBytes(StateBytes, 16));
+  const fs::path copy = backUp(path);
+  ASSERT_FALSE(copy.empty());
+  const std::string copyName = copy.filename().string();
+  EXPECT_LE(copyName.size(), 255u);
+  // 200 bytes would end inside the fifth character: the name keeps four.
+  const std::size_t cut = copyName.find(" 2026-");
+  EXPECT_EQ(cut, 199u);
+  EXPECT_EQ(copyName.substr(0, cut), name.substr(0, cut));
+  EXPECT_EQ(readAll(copy), readAll(path));
+  EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{copy});
+}
+
+// A .partial that a fault left (in its create or its removal) goes with that state's next copy.
+TEST_F(Backups, APartialCopyLeftBehindIsRemovedAtThatStatesNextCopy) {
+  const fs::path path = temp.file("slot.gs0", stateBytes(StateBytes, 17));
+  const fs::path other = temp.file("other.gs0", stateBytes(StateBytes, 18));
+  const fs::path first = backUp(path);
+  const std::string stem =
+      first.filename().string().substr(0, first.filename().string().size() - 10);
+  const fs::path left = folder / (stem + ".0123abcd.partial");
+  const fs::path otherLeft = folder / ("other.gs0 " + stem.substr(9) + ".0123abcd.partial");
+  writeAll(left, {1, 2});
+  writeAll(otherLeft, {3, 4});
+  files.renameFails = true;
+  EXPECT_THROW(
+      {
+        backups.forget(path);
+        backUp(path);
+      },
+      BackupError);
+  files.renameFails = false;
+  backups.forget(path);
+  backUp(path);
+  EXPECT_FALSE(fs::exists(left));
+  EXPECT_TRUE(fs::exists(otherLeft)) << "another state's partial was removed";
+  for (const fs::path& entry : entries(folder))
+    if (entry != otherLeft.filename()) {
+      EXPECT_TRUE(entry.string().ends_with(".bak")) << entry;
+    }
+}
+
+// A file whose length never settles while the save reads it is another program at work: the
+// save reads it again, and at last refuses with nothing written and no copy.
+TEST_F(Backups, AStateThatKeepsChangingLengthIsRefusedWithNothingWritten) {
+  const Bytes original = stateBytes(StateBytes, 19);
+  const fs::path path = temp.file("slot.gs0", original);
+  EditorState state;
+  LoadState(state, path);
+  state.Party[2].Level ^= 0x11;
+  class Answers final : public SaveHost {
+   public:
+    bool saveWithoutBackup(const BackupError&) override { return true; }
+  } host;
+  StateSaving saving(backups);
+  states.shortRead = true;
+  try {
+    saving.save(state, path, IfChangedOnDisk::Refuse, host, states);
+    ADD_FAILURE() << "a save was reported as done";
+  } catch (const StateFileError& error) {
+    EXPECT_EQ(error.code(), std::error_code(StateFileErrc::KeptChanging)) << error.what();
+  }
+  EXPECT_EQ(readAll(path), original);
   EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
 }
 

@@ -64,7 +64,7 @@ class FullDisk final : public FileSystem {
   };
 };
 
-enum class Fault { FileAsFolder, LinkToNowhere, FullDisk, ShortRead, TooLarge };
+enum class Fault { FileAsFolder, LinkToNowhere, FullDisk, TooLarge };
 
 enum class Step { Save, FailedSave, EmulatorSavesOutsideTheParty, EmulatorSavesTheParty, Reload };
 
@@ -271,8 +271,6 @@ void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout_data() {
       << Fault::FullDisk << false << "The backup could not be written";
   QTest::newRow("a full disk, saved without backup")
       << Fault::FullDisk << true << "The backup could not be written";
-  QTest::newRow("a state that cannot be read whole, cancelled")
-      << Fault::ShortRead << false << "could not be read whole";
   QTest::newRow("a state too large for a backup, cancelled")
       << Fault::TooLarge << false << "too large for a backup";
   QTest::newRow("a state too large for a backup, saved without backup")
@@ -303,9 +301,6 @@ void SaveBackupsTest::aBackupThatCannotBeMadeIsAskedAbout() {
     }
     case Fault::FullDisk:
       files.diskFull = true;
-      break;
-    case Fault::ShortRead:
-      states.shortRead = true;
       break;
     case Fault::TooLarge:
       std::filesystem::resize_file(state.path, MaxBackupBytes + 1);
