@@ -54,10 +54,10 @@ std::vector<FoundBackup> backupsIn(const std::vector<fs::path>& entries, const f
   for (const fs::path& entry : entries)
     if (const auto parsed = parseBackupName(utf8(entry), name))
       found.push_back({*parsed, folder / entry});
-  // In one second the first copy came before any other.
+  // The first copy came before any other, whatever time a clock set back gave the later ones.
   std::sort(found.begin(), found.end(), [](const FoundBackup& a, const FoundBackup& b) {
-    return std::tie(a.parsed.order, b.parsed.firstCopy) >
-           std::tie(b.parsed.order, a.parsed.firstCopy);
+    return std::tie(b.parsed.firstCopy, a.parsed.order) >
+           std::tie(a.parsed.firstCopy, b.parsed.order);
   });
   return found;
 }

@@ -339,6 +339,7 @@ TEST_F(Backups, AClockSetBackNeverMakesTheFirstCopyBePruned) {
   EXPECT_EQ(readAll(first), original);
   const std::vector<fs::path> listed = listBackups(folder, path, files);
   EXPECT_EQ(listed.size(), NewestBackupsKept + 1);
+  EXPECT_EQ(listed.back(), first) << "the restore recipe takes the last line";
   EXPECT_EQ(
       std::ranges::count_if(listed, [&](const fs::path& b) { return isFirstCopy(b, path, files); }),
       1);
