@@ -105,7 +105,8 @@ BackupName BackupName::of(const fs::path& resolvedPath) {
   return {portableName(resolvedPath), pathHash(resolvedPath)};
 }
 
-std::string BackupName::stem(const LocalTime& t) const {
+std::string BackupName::stem(const LocalTime& made) const {
+  const LocalTime& t = made;
   const int offset = t.offsetMinutes < 0 ? -t.offsetMinutes : t.offsetMinutes;
   char text[StampLength + 8];
   std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d-%02d-%02d %c%02d%02d", t.year % 10000,

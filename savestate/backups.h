@@ -40,8 +40,9 @@ class BackupError : public std::runtime_error {
 };
 
 // The backups of the state at statePath (a full path) in folder, newest first by the time in
-// their names, and the first copy ever made of it last. A state's backups are those of the file the kernel opens at its path, whatever
-// way the path takes there. A folder that does not exist holds none.
+// their names, and the first copy ever made of it last. A state's backups are those of the file the
+// kernel opens at its path, whatever way the path takes there. A folder that does not exist holds
+// none.
 std::vector<std::filesystem::path> listBackups(const std::filesystem::path& folder,
                                                const std::filesystem::path& statePath,
                                                BackupFiles& files = systemBackupFiles());

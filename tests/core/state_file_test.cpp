@@ -506,7 +506,14 @@ TEST_P(InjectedFault, FailedLoadChangesNothingAndSaveStillGoesToTheFileLastRead)
   const EditorState before = state;
   files.failAt = GetParam();
   if (GetParam() == Step::Write || GetParam() == Step::Flush) {
-    LoadState(state, other, host, files);  // a load neither writes nor flushes
+    // A load neither writes nor flushes: the fault is never met, and the other file is loaded.
+    const Bytes otherBefore = readAll(other);
+    LoadState(state, other, host, files);
+    EXPECT_EQ(files.failAt, GetParam()) << "a load wrote or flushed";
+    EXPECT_EQ(state.LastRead->path, other);
+    EXPECT_NE(state.Party, before.Party);
+    EXPECT_EQ(readAll(other), otherBefore);
+    EXPECT_EQ(host.shown, host.restored);
     return;
   }
   EXPECT_THROW(LoadState(state, other, host, files), StateFileError);
