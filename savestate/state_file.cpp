@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "save_reasons.h"
 #include "state_fingerprint.h"
 #include "state_format.h"
 #include "thousands.h"
@@ -312,19 +313,17 @@ class StateSave::Steps {
         putBackError = code;
     }
     rememberWhatIsLeft();
-
-    std::string reason = reasonText(writeError);
-    if (!anyLanded) {
-      reason += "; the file was not changed";
-    } else if (m_landed == m_before) {
-      reason +=
-          "; the bytes already written were put back, so the file holds the party as it "
-          "was before the save";
-    } else {
-      reason += ", and putting the old bytes back failed too (" + reasonText(putBackError) + ")";
-    }
-    reason += whatIsStillPartlyWritten();
-    failWith(writeError, std::move(reason));
+    const BlockOnDisk& known = *m_state.LastRead;
+    failWith(writeError,
+             failedWriteReason(
+                 writeError,
+                 {.anyLanded = anyLanded,
+                  .allPutBack = m_landed == m_before,
+                  .putBackError = putBackError,
+                  .blockAsBefore = sameBlock(m_landed, m_before),
+                  .blockPartlyWritten = known.partlyWritten,
+                  .moneyPartlyWritten = known.money && known.money->inFile != known.money->before &&
+                                        known.money->inFile != MaxMoneyBytes}));
   }
 
   // After a failed write: LastRead keeps the party last read, and learns what the file now holds.
@@ -341,23 +340,6 @@ class StateSave::Steps {
       known.money = UnconfirmedMoney{m_landed.money(), m_moneyBaseline};
   }
 
-  // What the reason adds about bytes that are left as no one meant them.
-  std::string whatIsStillPartlyWritten() const {
-    const BlockOnDisk& known = *m_state.LastRead;
-    std::string parts;
-    if (known.partlyWritten)
-      parts += sameBlock(m_landed, m_before)
-                   ? "; that party was left partly written by an earlier save, which a new save "
-                     "will complete"
-                   : "; the file holds a party partly written, which a new save will complete";
-    else if (!sameBlock(m_landed, m_before))
-      parts += "; the file holds the new party";
-    if (known.money && known.money->inFile != known.money->before &&
-        known.money->inFile != MaxMoneyBytes)
-      parts += "; the money bytes are partly written, which a new save will set right";
-    return parts;
-  }
-
   // From here the file holds the bytes wanted, though until the flush succeeds it is open whether
   // they reached the device, and another program may write at the same time.
   void confirm(OpenFile& file) {
@@ -368,9 +350,7 @@ class StateSave::Steps {
       known.money = UnconfirmedMoney{m_wanted.money(), m_moneyBaseline};
     else if (!m_moneyOurs)
       known.money.reset();
-    if (const std::error_code code = file.flush())
-      failWith(code,
-               reasonText(code) + "; the party was written, but it may not have reached the disk");
+    if (const std::error_code code = file.flush()) failWith(code, notFlushedReason(code));
     // The flush took the money with it: what the emulator writes there from now on is its own.
     known.money.reset();
 
@@ -384,7 +364,7 @@ class StateSave::Steps {
     if (readError || got < readLength) {
       known.bytes = m_wanted.blockCopy();
       const std::error_code code = readError ? readError : StateFileErrc::FileTooShort;
-      failWith(code, "the party was saved, but reading it back failed: " + reasonText(code));
+      failWith(code, notReadBackReason(code));
     }
     if (readBack != m_wanted) anotherProgramWroteDuringTheSave(readBack);
 
@@ -392,9 +372,7 @@ class StateSave::Steps {
     m_state.Loaded = 1;
     m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
     std::copy_n(readBack.bytes.begin(), readLength, m_fileBytes.begin() + PartyBlockOffset);
-    if (const std::error_code code = file.close())
-      failWith(code, "the party was written and read back, but closing the file failed: " +
-                         reasonText(code));
+    if (const std::error_code code = file.close()) failWith(code, notClosedReason(code));
   }
 
   // The edits stay in memory and on the page, as when the emulator saves over a file with edits
@@ -407,12 +385,7 @@ class StateSave::Steps {
     known.bytes = readBack.blockCopy();
     known.inFile = m_wanted.blockCopy();
     known.partlyWritten = false;
-    failWith(StateFileErrc::WrittenDuringSave,
-             partyOurs ? "another program changed the money bytes while the party was saved; the "
-                         "file holds the new party and that program's money"
-                       : "another program wrote to the file while the party was saved; the file "
-                         "now holds that program's party, and the editor keeps your edits, which "
-                         "Save writes over it after asking");
+    failWith(StateFileErrc::WrittenDuringSave, writtenDuringSaveReason(partyOurs));
   }
 
   const BusyPointer m_busy;
