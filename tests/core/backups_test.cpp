@@ -366,18 +366,18 @@ TEST_F(Backups, APathThroughALinkAndDotDotKeepsTheBackupsOfTheFileItOpens) {
 
 // Every state can be backed up: a long name is cut, never inside a character, to fit.
 TEST_F(Backups, AStateWithALongNameIsBackedUpUnderAShorterName) {
-  std::string name(191, 'a');
-  for (int i = 0; i < 20; ++i) name += "\xc3\xa9";  // e with an acute accent, two bytes each
-  name += ".gs0";
-  const fs::path path = temp.file(name, stateBytes(StateBytes, 16));
+  std::u8string name(191, u8'a');
+  for (int i = 0; i < 20; ++i) name += u8"\u00e9";  // two bytes each in UTF-8
+  name += u8".gs0";
+  const fs::path path = temp.file(fs::path(name), stateBytes(StateBytes, 16));
   const fs::path copy = backUp(path);
   ASSERT_FALSE(copy.empty());
-  const std::string copyName = copy.filename().string();
+  const std::u8string copyName = copy.filename().u8string();
   EXPECT_LE(copyName.size(), 255u);
   // 200 bytes would end inside the fifth character: the name keeps four.
-  const std::size_t cut = copyName.find(" 2026-");
+  const std::size_t cut = copyName.find(u8" 2026-");
   EXPECT_EQ(cut, 199u);
-  EXPECT_EQ(copyName.substr(0, cut), name.substr(0, cut));
+  EXPECT_TRUE(copyName.substr(0, cut) == name.substr(0, cut));
   EXPECT_EQ(readAll(copy), readAll(path));
   EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{copy});
 }
