@@ -16,7 +16,7 @@ namespace varnok {
 inline constexpr std::size_t FirstBytesNeeded = 16;
 // The most a container may decode to, and the longest container file read whole: a Genesis state
 // is at most a few MiB, so more is damage, or not a state.
-inline constexpr std::size_t MaxDecodedLength = 64 * 1024 * 1024;
+inline constexpr std::size_t MaxDecodedLength = std::size_t{64} << 20;  // 64 MiB
 
 // A state whose RAM lies in its file as it is, so that a save writes only the bytes it changes.
 class InPlaceFormat {

@@ -39,7 +39,8 @@ class Mednafen final : public InPlaceFormat {
     const StateReader state = whole.part(0, total);
     // Both at most 2^32, so the product fits.
     const std::uint64_t preview = width * height * PreviewBytesPerPixel;
-    if (!state.holds(HeaderLength, preview)) return damaged(what(), "its preview runs past its end");
+    if (!state.holds(HeaderLength, preview))
+      return damaged(what(), "its preview runs past its end");
 
     std::uint64_t at = HeaderLength + preview;
     for (;;) {
@@ -90,8 +91,8 @@ class Mednafen final : public InPlaceFormat {
       if (!main.holds(data, size)) return damaged(what(), "a variable of MAIN runs past its end");
       if (name == RamVariable) {
         if (size != WorkRamLength)
-          return damaged(what(), "its work_ram is " + std::to_string(size) +
-                                     " bytes long, not 65,536");
+          return damaged(what(),
+                         "its work_ram is " + std::to_string(size) + " bytes long, not 65,536");
         ram = {main.base() + data, RamByteOrder::BigEndian};
         return std::nullopt;
       }

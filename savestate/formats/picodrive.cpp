@@ -37,8 +37,8 @@ class PicoDrive final : public InPlaceFormat {
         return damaged(what(), "chunk " + std::to_string(header[0]) + " runs past its end");
       if (header[0] == RamId) {
         if (length != WorkRamLength)
-          return damaged(what(), "its RAM chunk is " + std::to_string(length) +
-                                     " bytes long, not 65,536");
+          return damaged(what(),
+                         "its RAM chunk is " + std::to_string(length) + " bytes long, not 65,536");
         ram = {state.base() + data, RamByteOrder::WordSwapped};
         return std::nullopt;
       }

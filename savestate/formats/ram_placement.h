@@ -38,9 +38,8 @@ inline constexpr RamRegion PartyRegion{0xFFE800, PartyBlockSize};
 inline constexpr RamRegion MoneyRegion{0xFFF600, MaxMoneyBytes.size()};
 static_assert(wordAligned(PartyRegion) && wordAligned(MoneyRegion));
 // From the party's first byte to the money's last, the range one read takes for both.
-inline constexpr RamRegion PartyToMoneyRegion{PartyRegion.address,
-                                              MoneyRegion.address + MoneyRegion.length -
-                                                  PartyRegion.address};
+inline constexpr RamRegion PartyToMoneyRegion{
+    PartyRegion.address, MoneyRegion.address + MoneyRegion.length - PartyRegion.address};
 static_assert(wordAligned(PartyToMoneyRegion));
 
 struct ByteRange {

@@ -40,15 +40,14 @@ class Rzip final : public ContainerFormat {
     const std::uint64_t total = littleEndian64(file.subspan<TotalSizeAt, 8>());
     if (chunkSize == 0) return damaged(what(), "its header gives a chunk size of 0");
     if (total > MaxDecodedLength)
-      return Refusal{FormatErrc::TooLarge,
-                     "it is " + std::string(what()) + " that would inflate to " +
-                         std::to_string(total) + " bytes, more than any Genesis state holds"};
+      return Refusal{FormatErrc::TooLarge, "it is " + std::string(what()) +
+                                               " that would inflate to " + std::to_string(total) +
+                                               " bytes, more than any Genesis state holds"};
     content.assign(static_cast<std::size_t>(total), 0);
     std::size_t at = HeaderLength;
     for (std::size_t done = 0, chunk = 1; done < total; ++chunk) {
       const std::string which = "chunk " + std::to_string(chunk);
-      if (file.size() - at < ChunkHeaderLength)
-        return damaged(what(), "it ends before " + which);
+      if (file.size() - at < ChunkHeaderLength) return damaged(what(), "it ends before " + which);
       const std::size_t packed = littleEndian32(file.subspan(at).first<4>());
       at += ChunkHeaderLength;
       if (packed > file.size() - at) return damaged(what(), which + " runs past its end");
@@ -56,11 +55,10 @@ class Rzip final : public ContainerFormat {
           static_cast<std::size_t>(std::min<std::uint64_t>(chunkSize, total - done));
       uLongf inflated = static_cast<uLongf>(expected);
       uLong consumed = static_cast<uLong>(packed);
-      const int result =
-          uncompress2(content.data() + done, &inflated, file.data() + at, &consumed);
+      const int result = uncompress2(content.data() + done, &inflated, file.data() + at, &consumed);
       if (result != Z_OK || inflated != expected || consumed != packed)
-        return damaged(what(), which + " does not inflate to its " + std::to_string(expected) +
-                                   " bytes");
+        return damaged(what(),
+                       which + " does not inflate to its " + std::to_string(expected) + " bytes");
       at += packed;
       done += expected;
     }

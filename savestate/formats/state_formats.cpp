@@ -110,9 +110,9 @@ MaybeRefusal decodeState(const ContainerFormat& container, std::span<const std::
       decoded.inner = format();
       return std::nullopt;
     }
-  return Refusal{FormatErrc::RefusedFormat,
-                 "it is " + std::string(container.what()) +
-                     " that holds no " + std::string(container.holdsWhat())};
+  return Refusal{FormatErrc::RefusedFormat, "it is " + std::string(container.what()) +
+                                                " that holds no " +
+                                                std::string(container.holdsWhat())};
 }
 
 }  // namespace varnok

@@ -9,9 +9,8 @@
 namespace varnok {
 
 // Reads bytes of a state at an offset, as OpenFile::readAt does: a short read means the end.
-using ReadAt =
-    std::function<std::error_code(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                                  std::size_t& bytesRead)>;
+using ReadAt = std::function<std::error_code(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                                             std::size_t& bytesRead)>;
 
 // Reads from bytes already in memory (a decoded content, a test's file).
 ReadAt readFromBytes(std::span<const std::uint8_t> bytes);

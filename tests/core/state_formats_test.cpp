@@ -93,18 +93,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RealState{"blastem-genecyst.gs0", genecystFormat, nullptr, {0x2478}},
         RealState{"blastem.state", blastEmFormat, nullptr, {67'838}},
-        RealState{"gpgx-core.state", genesisPlusGxFormat, nullptr,
-                  {16, RamByteOrder::WordSwapped}},
-        RealState{"retroarch-gpgx.state", retroArchFormat, nullptr,
-                  {32, RamByteOrder::WordSwapped}},
-        RealState{"retroarch-picodrive.state", retroArchFormat, nullptr,
+        RealState{"gpgx-core.state", genesisPlusGxFormat, nullptr, {16, RamByteOrder::WordSwapped}},
+        RealState{
+            "retroarch-gpgx.state", retroArchFormat, nullptr, {32, RamByteOrder::WordSwapped}},
+        RealState{"retroarch-picodrive.state",
+                  retroArchFormat,
+                  nullptr,
                   {134, RamByteOrder::WordSwapped}},
-        RealState{"retroarch-gpgx-compressed.state", retroArchFormat,
-                  [] { return &rzipFormat(); }, {32, RamByteOrder::WordSwapped}},
-        RealState{"retroarch-picodrive-compressed.state", retroArchFormat,
-                  [] { return &rzipFormat(); }, {134, RamByteOrder::WordSwapped}},
-        RealState{"mednafen.mc0", mednafenFormat, [] { return &mednafenGzipFormat(); },
-                  {172'277}}),
+        RealState{"retroarch-gpgx-compressed.state",
+                  retroArchFormat,
+                  [] { return &rzipFormat(); },
+                  {32, RamByteOrder::WordSwapped}},
+        RealState{"retroarch-picodrive-compressed.state",
+                  retroArchFormat,
+                  [] { return &rzipFormat(); },
+                  {134, RamByteOrder::WordSwapped}},
+        RealState{"mednafen.mc0", mednafenFormat, [] { return &mednafenGzipFormat(); }, {172'277}}),
     [](const auto& test) {
       std::string name;
       for (const char ch : std::string(test.param.file))
@@ -205,7 +209,9 @@ TEST(DerivedStates, EachFormatFindsThePatternInTheStatesMadeFromTheRealOnes) {
       {"Helios", heliosState(), heliosFormat(), {0x2478}},
       {"PicoDrive", picoDriveState(), picoDriveFormat(), {118, RamByteOrder::WordSwapped}},
       {"Mednafen uncompressed", mednafenState(), mednafenFormat(), {172'277}},
-      {"Genesis Plus GX in RZIP", gpgxInRzip(), genesisPlusGxFormat(),
+      {"Genesis Plus GX in RZIP",
+       gpgxInRzip(),
+       genesisPlusGxFormat(),
        {16, RamByteOrder::WordSwapped}},
   };
   for (const Case& c : cases) {
@@ -322,13 +328,14 @@ INSTANTIATE_TEST_SUITE_P(
                 [] { return cut(realState("retroarch-gpgx-compressed.state"), 1'000); }, Damage,
                 "runs past its end"},
         Damaged{"RZIP chunk that does not inflate",
-                [] { return patched(realState("retroarch-gpgx-compressed.state"), 24, {0, 0}); },
-                Damage, "chunk 1 does not inflate"},
-        Damaged{"RZIP chunk size past the end",
                 [] {
-                  return patched(realState("retroarch-gpgx-compressed.state"), 20, le32(1 << 30));
+                  return patched(realState("retroarch-gpgx-compressed.state"), 24, {0, 0});
                 },
-                Damage, "chunk 1 runs past its end"},
+                Damage, "chunk 1 does not inflate"},
+        Damaged{
+            "RZIP chunk size past the end",
+            [] { return patched(realState("retroarch-gpgx-compressed.state"), 20, le32(1 << 30)); },
+            Damage, "chunk 1 runs past its end"},
         Damaged{"RZIP past 64 MiB",
                 [] {
                   return patched(realState("retroarch-gpgx-compressed.state"), 12,
@@ -368,11 +375,11 @@ INSTANTIATE_TEST_SUITE_P(
                 "it is 1,000,000 bytes long, and the core writes and loads only states of "
                 "1,036,288"},
         Damaged{"PicoDrive chunk past the end",
-                [] { return patched(picoDriveState(), PicoRamHeader + 1, le32(1 << 30)); },
-                Damage, "chunk 2 runs past its end"},
+                [] { return patched(picoDriveState(), PicoRamHeader + 1, le32(1 << 30)); }, Damage,
+                "chunk 2 runs past its end"},
         Damaged{"PicoDrive RAM chunk of another length",
-                [] { return patched(picoDriveState(), PicoRamHeader + 1, le32(32'768)); },
-                Damage, "its RAM chunk is 32768 bytes long"},
+                [] { return patched(picoDriveState(), PicoRamHeader + 1, le32(32'768)); }, Damage,
+                "its RAM chunk is 32768 bytes long"},
         Damaged{"PicoDrive without RAM",
                 [] { return patched(picoDriveState(), PicoRamHeader, {0}); }, Damage,
                 "that holds no RAM chunk (id 2)"},
