@@ -160,19 +160,21 @@ TEST_P(RealStates, AnEditChangesOnlyThePartyAndTheMoney) {
 }
 
 // A state kept in place is found from its headers alone, never by reading the whole file.
-TEST_P(RealStates, ThePlaceOfTheRamIsFoundFromTheHeadersAlone) {
-  const RealState& c = GetParam();
-  if (c.container) GTEST_SKIP() << "a container is decoded whole";
-  const Bytes file = realState(c.file);
-  const ReadAt bytes = readFromBytes(file);
-  std::size_t read = 0;
-  const Opened opened =
-      open(file, [&](std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& got) {
-        read += buffer.size();
-        return bytes(offset, buffer, got);
-      });
-  ASSERT_FALSE(opened.refusal) << opened.refusal->reason;
-  EXPECT_LT(read, 1'024U);
+TEST(InPlaceStates, ThePlaceOfTheRamIsFoundFromTheHeadersAlone) {
+  for (const char* name : {"blastem-genecyst.gs0", "blastem.state", "gpgx-core.state",
+                           "retroarch-gpgx.state", "retroarch-picodrive.state"}) {
+    SCOPED_TRACE(name);
+    const Bytes file = realState(name);
+    const ReadAt bytes = readFromBytes(file);
+    std::size_t read = 0;
+    const Opened opened =
+        open(file, [&](std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& got) {
+          read += buffer.size();
+          return bytes(offset, buffer, got);
+        });
+    ASSERT_FALSE(opened.refusal) << opened.refusal->reason;
+    EXPECT_LT(read, 1'024U);
+  }
 }
 
 // The formats that no emulator here wrote a state of come from the real ones: Helios's layout
