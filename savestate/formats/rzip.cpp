@@ -71,7 +71,9 @@ class Rzip final : public ContainerFormat {
     const std::size_t chunkSize = littleEndian32(original.subspan<ChunkSizeAt, 4>());
     const std::size_t chunks = (content.size() + chunkSize - 1) / chunkSize;
     // Room for the worst case, so that the chunks go into one buffer that is written at once.
-    file.assign(HeaderLength + chunks * (ChunkHeaderLength + compressBound(chunkSize)), 0);
+    file.assign(
+        HeaderLength + chunks * (ChunkHeaderLength + compressBound(static_cast<uLong>(chunkSize))),
+        0);
     std::copy_n(original.begin(), HeaderLength, file.begin());
     putLittleEndian64(std::span(file).subspan<TotalSizeAt, 8>(), content.size());
     std::size_t at = HeaderLength;

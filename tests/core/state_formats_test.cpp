@@ -154,9 +154,10 @@ TEST_P(RealStates, AnEditChangesOnlyThePartyAndTheMoney) {
   const ByteRange moneyBytes = stateRange(opened.ram, MoneyRegion);
   for (const std::size_t at : testing::differingOffsets(again.decoded, opened.decoded))
     EXPECT_TRUE(inside(at, partyBytes) || inside(at, moneyBytes)) << "byte " << at;
-  if (c.container && c.container() == &rzipFormat())
+  if (c.container && c.container() == &rzipFormat()) {
     EXPECT_TRUE(std::equal(file.begin(), file.begin() + 20, written.begin()))
         << "the header keeps its chunk size and total";
+  }
 }
 
 // A state kept in place is found from its headers alone, never by reading the whole file.
