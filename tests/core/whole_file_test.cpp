@@ -1,7 +1,6 @@
 #include "savestate/whole_file.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -106,7 +105,9 @@ TEST(WholeFile, AFaultAtAnyCallLeavesTheStateAsItWasAndNoStrayFile) {
   const Bytes old = randomBytes(300'000, 1);
   const Bytes fresh = randomBytes(290'000, 2);
   const std::filesystem::path state = folder.file("game.state", old);
-  ::chmod(state.c_str(), 0640);
+  using std::filesystem::perms;
+  const perms kept = perms::owner_read | perms::owner_write | perms::group_read;
+  std::filesystem::permissions(state, kept);
   for (int failAt = 0;; ++failAt) {
     SCOPED_TRACE("fault at call " + std::to_string(failAt));
     FailingAt files(failAt);
@@ -115,9 +116,9 @@ TEST(WholeFile, AFaultAtAnyCallLeavesTheStateAsItWasAndNoStrayFile) {
     if (failAt >= files.calls()) {
       ASSERT_FALSE(outcome.code) << outcome.reason;
       EXPECT_EQ(readAll(state), fresh);
-      struct stat info {};
-      ::stat(state.c_str(), &info);
-      EXPECT_EQ(info.st_mode & 07777, 0640U);
+#ifndef _WIN32
+      EXPECT_EQ(std::filesystem::status(state).permissions(), kept);
+#endif
       break;
     }
     ASSERT_TRUE(outcome.code);
@@ -148,6 +149,7 @@ TEST(WholeFile, AStateWithOtherNamesIsRefusedAndNothingIsWritten) {
   EXPECT_EQ(namesIn(folder.path()).size(), 2U);
 }
 
+#ifndef _WIN32
 // A symbolic link keeps leading to the state, which the new file replaced where it lies; a file
 // of the new file's name that is already there is someone else's and stays as it is.
 TEST(WholeFile, TheNewFileTakesTheLinkedStatesPlaceAndLeavesATakenNameAlone) {
@@ -167,6 +169,8 @@ TEST(WholeFile, TheNewFileTakesTheLinkedStatesPlaceAndLeavesATakenNameAlone) {
   EXPECT_EQ(readAll(folder.path() / "states/.game.state.varnok-new"), taken);
   EXPECT_EQ(namesIn(folder.path() / "states").size(), 2U);
 }
+
+#endif
 
 }  // namespace
 }  // namespace varnok
