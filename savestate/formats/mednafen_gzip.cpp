@@ -25,6 +25,7 @@ constexpr int GzipWindowBits = 15 + 16;
 class MednafenGzip final : public ContainerFormat {
  public:
   static constexpr int Level = Z_DEFAULT_COMPRESSION;
+  static constexpr std::size_t MinimumStep = 64 * 1024;
 
   std::string_view what() const override { return "a gzip-compressed file"; }
   bool recognises(std::span<const std::uint8_t> firstBytes) const override {
@@ -39,8 +40,13 @@ class MednafenGzip final : public ContainerFormat {
     if (inflateInit2(&stream, GzipWindowBits) != Z_OK)
       return Refusal{FormatErrc::TooLarge, "there was no memory to inflate it"};
     const std::unique_ptr<z_stream, InflateEnd> ending(&stream);
-    // The file is whole in memory, and Mednafen's states compress about a hundred times.
-    content.resize(std::min(MaxDecodedLength, std::max<std::size_t>(file.size() * 64, 4096)));
+    // gzip's trailer gives the content's length (modulo 4 GiB), so the content usually takes its
+    // memory once; memory kept from an earlier decode of the same length is used as it is.
+    std::size_t length =
+        std::max<std::size_t>(file.size() >= 4 ? littleEndian32(file.last<4>()) : 0, MinimumStep);
+    length = std::min(length, MaxDecodedLength);
+    content.reserve(length);
+    content.resize(length);
     stream.next_in = const_cast<Bytef*>(file.data());
     stream.avail_in = static_cast<uInt>(file.size());
     std::size_t produced = 0;
@@ -60,11 +66,14 @@ class MednafenGzip final : public ContainerFormat {
                          "it is " + std::string(what()) +
                              " that inflates to more than 64 MiB, more than any Genesis state "
                              "holds"};
-        content.resize(std::min(MaxDecodedLength, content.size() * 2));
+        // Reserved exactly: the vector's own growth could take more than the bound.
+        const std::size_t more = std::min(MaxDecodedLength, content.size() * 2);
+        content.reserve(more);
+        content.resize(more);
       }
     }
-    if (stream.avail_in != 0) return damaged(what(), "bytes follow its compressed data");
     content.resize(produced);
+    if (stream.avail_in != 0) return damaged(what(), "bytes follow its compressed data");
     return std::nullopt;
   }
 

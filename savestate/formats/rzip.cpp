@@ -1,6 +1,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <string>
 
 #include "format.h"
@@ -43,7 +45,9 @@ class Rzip final : public ContainerFormat {
       return Refusal{FormatErrc::TooLarge, "it is " + std::string(what()) +
                                                " that would inflate to " + std::to_string(total) +
                                                " bytes, more than any Genesis state holds"};
-    content.assign(static_cast<std::size_t>(total), 0);
+    // Memory kept from an earlier decode of the same length is inflated into as it is.
+    content.reserve(static_cast<std::size_t>(total));
+    content.resize(static_cast<std::size_t>(total));
     std::size_t at = HeaderLength;
     for (std::size_t done = 0, chunk = 1; done < total; ++chunk) {
       const std::string which = "chunk " + std::to_string(chunk);
@@ -69,24 +73,22 @@ class Rzip final : public ContainerFormat {
   MaybeRefusal encode(std::span<const std::uint8_t> original, std::span<const std::uint8_t> content,
                       std::vector<std::uint8_t>& file) const override {
     const std::size_t chunkSize = littleEndian32(original.subspan<ChunkSizeAt, 4>());
-    const std::size_t chunks = (content.size() + chunkSize - 1) / chunkSize;
-    // Room for the worst case, so that the chunks go into one buffer that is written at once.
-    file.assign(
-        HeaderLength + chunks * (ChunkHeaderLength + compressBound(static_cast<uLong>(chunkSize))),
-        0);
-    std::copy_n(original.begin(), HeaderLength, file.begin());
+    const uLong bound = compressBound(
+        static_cast<uLong>(std::min(chunkSize, std::max<std::size_t>(content.size(), 1))));
+    const std::unique_ptr<Bytef[]> packedChunk(new Bytef[bound]);
+    file.assign(original.begin(), original.begin() + HeaderLength);
     putLittleEndian64(std::span(file).subspan<TotalSizeAt, 8>(), content.size());
-    std::size_t at = HeaderLength;
     for (std::size_t done = 0; done < content.size(); done += chunkSize) {
       const std::size_t length = std::min(chunkSize, content.size() - done);
-      uLongf packed = compressBound(static_cast<uLong>(length));
-      if (compress2(file.data() + at + ChunkHeaderLength, &packed, content.data() + done,
-                    static_cast<uLong>(length), Level) != Z_OK)
+      uLongf packed = bound;
+      if (compress2(packedChunk.get(), &packed, content.data() + done, static_cast<uLong>(length),
+                    Level) != Z_OK)
         return Refusal{FormatErrc::TooLarge, "the state could not be compressed again"};
-      putLittleEndian32(std::span(file).subspan(at).first<4>(), static_cast<std::uint32_t>(packed));
-      at += ChunkHeaderLength + packed;
+      std::array<std::uint8_t, ChunkHeaderLength> header{};
+      putLittleEndian32(header, static_cast<std::uint32_t>(packed));
+      file.insert(file.end(), header.begin(), header.end());
+      file.insert(file.end(), packedChunk.get(), packedChunk.get() + packed);
     }
-    file.resize(at);
     return std::nullopt;
   }
 };
