@@ -6,8 +6,9 @@ namespace varnok {
 namespace {
 
 // Genecyst's layout, which Gens, DGen and BlastEm (with state_format gst) also write, and Kega
-// Fusion by other emulators' authors' account: the RAM at a fixed offset. Gens writes longer files
-// laid out alike, so the length is the load's and the save's to measure, as it always was.
+// Fusion by other emulators' authors' account, which no source here confirms: the RAM at a fixed
+// offset. Gens writes longer files laid out alike, so the length is the load's and the save's to
+// measure, as it always was.
 class Genecyst final : public InPlaceFormat {
  public:
   std::string_view what() const override { return "a Genecyst-layout save state (GST)"; }
