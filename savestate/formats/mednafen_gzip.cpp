@@ -25,7 +25,7 @@ constexpr int GzipWindowBits = 15 + 16;
 class MednafenGzip final : public ContainerFormat {
  public:
   static constexpr int Level = Z_DEFAULT_COMPRESSION;
-  static constexpr std::size_t MinimumStep = 64 * 1024;
+  static constexpr std::size_t MinimumStep = std::size_t{64} << 10;  // 64 KiB
 
   std::string_view what() const override { return "a gzip-compressed file"; }
   bool recognises(std::span<const std::uint8_t> firstBytes) const override {

@@ -8,6 +8,12 @@
 
 // What the load, the save, the backup and the watch ask of the formats, so that none of them
 // knows a container.
+//
+// A state kept in place: recognise its first bytes, locateRam through the open file's reads,
+// then read and write the party's and the money's stateRange, turned with toRamOrder and
+// toStateOrder. A compressed state: refuseContainerLength, read the file whole, decodeState,
+// readRam and writeRam on the content, encode it into a new file, and put that in the state's
+// place with replaceWholeFile (savestate/whole_file.h).
 namespace varnok {
 
 // A state kept in place has inPlace set; a compressed one has container set, and its content's
