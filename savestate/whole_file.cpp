@@ -11,11 +11,18 @@ constexpr const char* Unchanged = "; the file was not changed";
 // Names tried for the new file, should earlier ones be taken (by a save cut off by a power cut).
 constexpr int NewFileNames = 20;
 
+// Built in the system's own encoding of names: a state's name need not fit the ANSI code page.
 std::filesystem::path newFileName(const std::filesystem::path& target, int attempt) {
-  std::filesystem::path name = target;
-  name.replace_filename("." + target.filename().string() + ".varnok-new" +
-                        (attempt > 1 ? "-" + std::to_string(attempt) : ""));
-  return name;
+  std::filesystem::path name = ".";
+  name += target.filename();
+  name += ".varnok-new";
+  if (attempt > 1) name += "-" + std::to_string(attempt);
+  return target.parent_path() / name;
+}
+
+std::string displayName(const std::filesystem::path& path) {
+  const std::u8string utf8 = path.filename().u8string();
+  return {utf8.begin(), utf8.end()};
 }
 
 class NewFile {
@@ -33,7 +40,7 @@ class NewFile {
     std::string reason =
         (what.empty() ? reasonText(code) : what + " (" + reasonText(code) + ")") + Unchanged;
     if (const std::error_code removeError = m_files.remove(m_path))
-      reason += ", but the new file " + m_path.filename().string() +
+      reason += ", but the new file " + displayName(m_path) +
                 " could not be removed from its folder (" + reasonText(removeError) + ")";
     return {code, false, std::move(reason)};
   }
@@ -83,7 +90,8 @@ WholeFileOutcome replaceWholeFile(const std::filesystem::path& state,
     return fresh.discard(code, "closing the new file failed");
   if (const std::error_code code = files.replace(fresh.path(), target))
     return fresh.discard(code, "the new file could not take the state's place");
-  if (const std::error_code code = files.flushFolder(target.parent_path()))
+  const std::filesystem::path folder = target.has_parent_path() ? target.parent_path() : ".";
+  if (const std::error_code code = files.flushFolder(folder))
     return {code, true,
             "the file holds the new state, but flushing its folder to the disk failed (" +
                 reasonText(code) + "), so after a power cut it may hold the old one"};

@@ -99,12 +99,14 @@ std::vector<std::filesystem::path> namesIn(const std::filesystem::path& folder) 
 }
 
 // A fault at any call before the rename leaves the state as it was and nothing beside it; once
-// no call fails, the state holds the new bytes and keeps its permission bits.
+// no call fails, the state holds the new bytes and keeps its permission bits. The name is one
+// that no ANSI code page but the Cyrillic one can write.
 TEST(WholeFile, AFaultAtAnyCallLeavesTheStateAsItWasAndNoStrayFile) {
   TempFolder folder;
   const Bytes old = randomBytes(300'000, 1);
   const Bytes fresh = randomBytes(290'000, 2);
-  const std::filesystem::path state = folder.file("game.state", old);
+  const std::filesystem::path name(u8"\u0438\u0433\u0440\u0430.state");
+  const std::filesystem::path state = folder.file(name, old);
   using std::filesystem::perms;
   const perms kept = perms::owner_read | perms::owner_write | perms::group_read;
   std::filesystem::permissions(state, kept);
@@ -112,7 +114,7 @@ TEST(WholeFile, AFaultAtAnyCallLeavesTheStateAsItWasAndNoStrayFile) {
     SCOPED_TRACE("fault at call " + std::to_string(failAt));
     FailingAt files(failAt);
     const WholeFileOutcome outcome = replaceWholeFile(state, fresh, files);
-    EXPECT_EQ(namesIn(folder.path()), std::vector<std::filesystem::path>{"game.state"});
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::filesystem::path>{name});
     if (failAt >= files.calls()) {
       ASSERT_FALSE(outcome.code) << outcome.reason;
       EXPECT_EQ(readAll(state), fresh);
