@@ -10,16 +10,19 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <zlib.h>
 
 #include <QAction>
 #include <QApplication>
@@ -36,6 +39,7 @@
 #include "bench/system_call_marks.h"
 #include "savestate/editor_state.h"
 #include "savestate/file_system.h"
+#include "savestate/formats/state_formats.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
 #include "ui/frm_editor.h"
@@ -300,6 +304,79 @@ Step copyBlock() {
   }};
 }
 
+// RetroArch's compressed state of 1 MB, and its content; the floor is zlib's own inflate and
+// deflate of the same chunks into memory made ready beforehand.
+struct CompressedState {
+  std::vector<std::uint8_t> file;
+  DecodedState decoded;
+  std::vector<std::size_t> chunkOffsets;  // of each chunk's zlib stream in file
+  std::vector<std::size_t> chunkLengths;
+  static constexpr std::size_t ChunkSize = 131'072;
+};
+
+const CompressedState& compressedState() {
+  static const CompressedState state = [] {
+    CompressedState s;
+    std::ifstream in(std::filesystem::path(VARNOK_REAL_STATES) / "retroarch-gpgx-compressed.state",
+                     std::ios::binary);
+    s.file.assign(std::istreambuf_iterator<char>(in), {});
+    if (decodeState(rzipFormat(), s.file, s.decoded)) std::abort();
+    for (std::size_t at = 20; at < s.file.size();) {
+      const std::size_t length = littleEndian32(std::span(s.file).subspan(at).first<4>());
+      s.chunkOffsets.push_back(at + 4);
+      s.chunkLengths.push_back(length);
+      at += 4 + length;
+    }
+    return s;
+  }();
+  return state;
+}
+
+Step decodeRzip() {
+  auto decoded = std::make_shared<DecodedState>();
+  return {[decoded](int) {
+    if (decodeState(rzipFormat(), compressedState().file, *decoded)) std::abort();
+  }};
+}
+
+Step inflateChunks() {
+  const CompressedState& s = compressedState();
+  auto content = std::make_shared<std::vector<std::uint8_t>>(s.decoded.content.size());
+  return {[content, &s](int) {
+    for (std::size_t i = 0, done = 0; i < s.chunkOffsets.size(); ++i) {
+      uLongf length = static_cast<uLongf>(std::min(s.ChunkSize, content->size() - done));
+      uLong packed = static_cast<uLong>(s.chunkLengths[i]);
+      uncompress2(content->data() + done, &length, s.file.data() + s.chunkOffsets[i], &packed);
+      done += length;
+    }
+  }};
+}
+
+Step encodeRzip() {
+  auto file = std::make_shared<std::vector<std::uint8_t>>();
+  return {[file](int) {
+    const CompressedState& s = compressedState();
+    if (rzipFormat().encode(s.file, s.decoded.content, *file)) std::abort();
+  }};
+}
+
+Step deflateChunks() {
+  const CompressedState& s = compressedState();
+  const std::size_t chunks = s.chunkOffsets.size();
+  auto file = std::make_shared<std::vector<std::uint8_t>>(chunks * compressBound(s.ChunkSize));
+  return {[file, &s, chunks](int) {
+    const auto& content = s.decoded.content;
+    std::size_t at = 0;
+    for (std::size_t done = 0; done < content.size(); done += s.ChunkSize) {
+      uLongf packed = compressBound(s.ChunkSize);
+      compress2(file->data() + at, &packed, content.data() + done,
+                static_cast<uLong>(std::min(s.ChunkSize, content.size() - done)),
+                Z_DEFAULT_COMPRESSION);
+      at += packed;
+    }
+  }};
+}
+
 struct Figure {
   const char* name;
   std::function<Step()> measured;
@@ -326,6 +403,8 @@ const std::vector<Figure>& figures() {
       {"save_state", saveState, writeBlockOnly},
       {"decode_block", decode, copyBlock},
       {"encode_block", encode, copyBlock},
+      {"decode_rzip_1mb", decodeRzip, inflateChunks},
+      {"encode_rzip_1mb", encodeRzip, deflateChunks},
   };
   return list;
 }

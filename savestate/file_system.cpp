@@ -17,6 +17,11 @@ class FileCategory final : public std::error_category {
         return "it is not a regular file (a folder, a pipe or a device)";
       case FileErrc::NothingWritten:
         return "the system wrote none of the bytes and gave no reason";
+      case FileErrc::OtherNames:
+        return "the file has other names (hard links), which a new file in its place would "
+               "leave holding the old state";
+      case FileErrc::ReadBackDiffers:
+        return "the new file did not read back as it was written";
     }
     return "unknown error";
   }

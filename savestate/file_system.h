@@ -13,6 +13,10 @@ namespace varnok {
 enum class FileErrc {
   NotRegularFile = 1,
   NothingWritten,
+  // A state with other hard links, which a whole new file in its place would not change.
+  OtherNames,
+  // A new file that does not read back as it was written.
+  ReadBackDiffers,
 };
 const std::error_category& fileCategory();
 std::error_code make_error_code(FileErrc e);
@@ -64,6 +68,9 @@ FileSystem& systemFileSystem();
 // for reading and writing. A name that is taken, by a link of that name too, is refused with
 // std::errc::file_exists; nothing that exists is ever opened through it.
 std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file);
+// The same with the given permission bits (on Windows, attributes), exactly, whatever the umask.
+std::error_code createNewSystemFile(const std::filesystem::path& path, std::uint32_t permissions,
                                     std::unique_ptr<OpenFile>& file);
 
 }  // namespace varnok

@@ -119,14 +119,38 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
-std::error_code createNewSystemFile(const std::filesystem::path& path,
-                                    std::unique_ptr<OpenFile>& file) {
+namespace {
+
+int createExclusively(const std::filesystem::path& path, mode_t mode) {
   // O_EXCL already refuses any name that exists, a link of it included; O_NOFOLLOW says so twice.
   int fd = -1;
   do {
-    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0644);
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, mode);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+}  // namespace
+
+std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file) {
+  const int fd = createExclusively(path, 0644);
   if (fd < 0) return lastError();
+  file = std::make_unique<PosixFile>(fd, 0);
+  return {};
+}
+
+std::error_code createNewSystemFile(const std::filesystem::path& path, std::uint32_t permissions,
+                                    std::unique_ptr<OpenFile>& file) {
+  const int fd = createExclusively(path, 0600);
+  if (fd < 0) return lastError();
+  // The open's mode passes through the umask; the file is to have exactly the bits asked for.
+  if (::fchmod(fd, static_cast<mode_t>(permissions & 07777)) != 0) {
+    const std::error_code code = lastError();
+    ::close(fd);
+    ::unlink(path.c_str());
+    return code;
+  }
   file = std::make_unique<PosixFile>(fd, 0);
   return {};
 }

@@ -147,11 +147,13 @@ FileSystem& systemFileSystem() {
   return files;
 }
 
-std::error_code createNewSystemFile(const std::filesystem::path& path,
-                                    std::unique_ptr<OpenFile>& file) {
+namespace {
+
+std::error_code createExclusively(const std::filesystem::path& path, DWORD attributes,
+                                  std::unique_ptr<OpenFile>& file) {
   // CREATE_NEW refuses any name that exists, a link of it included.
   HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                              CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+                              CREATE_NEW, attributes, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     // A name that is taken reads the same on every system, so the caller can try the next one.
@@ -161,6 +163,21 @@ std::error_code createNewSystemFile(const std::filesystem::path& path,
   }
   file = std::make_unique<WindowsFile>(handle);
   return {};
+}
+
+}  // namespace
+
+std::error_code createNewSystemFile(const std::filesystem::path& path,
+                                    std::unique_ptr<OpenFile>& file) {
+  return createExclusively(path, FILE_ATTRIBUTE_NORMAL, file);
+}
+
+std::error_code createNewSystemFile(const std::filesystem::path& path, std::uint32_t permissions,
+                                    std::unique_ptr<OpenFile>& file) {
+  // The attributes a new file can be given; read-only would keep the save from writing it.
+  const DWORD kept = permissions & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED);
+  return createExclusively(path, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL, file);
 }
 
 }  // namespace varnok

@@ -19,15 +19,16 @@
 #                                     (build-windows.sh): the cross compiler, Wine, dpkg-dev to
 #                                     unpack Debian's Qt source, the host Qt tools of the same
 #                                     version, the locale data for the Cyrillic run, NSIS for
-#                                     the installer, 7-Zip to pack the zip, and a virtual X
-#                                     display with xdotool for the installer's round trip
+#                                     the installer, 7-Zip to pack the zip, a virtual X display
+#                                     with xdotool for the installer's round trip, and MinGW's
+#                                     zlib, linked into the program
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
 set -euo pipefail
 
 setup_purpose=${1:-test}
-setup_packages=(cmake ninja-build g++ qt6-base-dev fonts-liberation2)
+setup_packages=(cmake ninja-build g++ qt6-base-dev zlib1g-dev fonts-liberation2)
 case "$setup_purpose" in
   run) ;;
   test) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev) ;;
@@ -39,9 +40,9 @@ case "$setup_purpose" in
                              xdotool weston libglib2.0-bin shared-mime-info desktop-file-utils) ;;
   style) setup_packages+=(clang libclang-rt-14-dev googletest libgtest-dev clang-format clang-tidy
                           shellcheck) ;;
-  windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64
-                            dpkg-dev qt6-base-dev-tools perl xz-utils locales nsis 7zip xvfb
-                            xdotool) ;;
+  windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+                            libz-mingw-w64-dev wine64 dpkg-dev qt6-base-dev-tools perl xz-utils
+                            locales nsis 7zip xvfb xdotool) ;;
   *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|style|windows" >&2
      exit 2 ;;
 esac
@@ -74,6 +75,7 @@ setup_check_without_apt() {
       ! setup_cmake_finds "Qt6 REQUIRED COMPONENTS Widgets"; then
     missing+=("Qt 6 Widgets (development files)")
   fi
+  setup_cmake_finds "ZLIB REQUIRED" || missing+=("zlib (development files)")
   case "$setup_purpose" in
     test | style)
       command -v clang++ >/dev/null 2>&1 || missing+=("clang++ with AddressSanitizer")

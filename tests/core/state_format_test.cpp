@@ -96,9 +96,7 @@ TEST_P(OtherFormat, SaveIsRefusedWhenSuchAFileTookTheStatesPlace) {
 }
 
 const Bytes Gzip{0x1F, 0x8B, 0x08, 0x00};
-constexpr const char* GzipSaid =
-    "it is a gzip-compressed file (a compressed state; the editor reads only uncompressed "
-    "Genecyst-layout states)";
+constexpr const char* GzipSaid = "it is a gzip-compressed file";
 
 INSTANTIATE_TEST_SUITE_P(
     Table, OtherFormat,
@@ -110,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstBytes{"RetroArch RZIP", text("#RZIPv\x01"), 900, "it is a RetroArch state"},
         FirstBytes{"RetroArch RASTATE", text("RASTATE\x01"), FullLength, "it is a RetroArch state"},
         FirstBytes{"Genesis Plus GX", text("GENPLUS-GX 1.7.5"), FullLength,
-                   "it is a Genesis Plus GX state (its layout differs)"},
+                   "it is a Genesis Plus GX state"},
         FirstBytes{"BlastEm", text("BLSTSZ\x01"), FullLength, "it is a BlastEm state"},
         FirstBytes{"PicoDrive", text("PicoSEXT"), FullLength, "it is a PicoDrive state"},
         FirstBytes{"KGen", text("KSS"), FullLength, "it is a KGen state"},

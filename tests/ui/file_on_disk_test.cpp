@@ -69,9 +69,7 @@ PartyBlock partyOf(const Bytes& state) {
 void FileOnDiskTest::anotherFormatIsRefusedAndTheEarlierPartyStays_data() {
   QTest::addColumn<Bytes>("start");
   QTest::addColumn<QString>("said");
-  const QString gzip = QStringLiteral(
-      "It is a gzip-compressed file (a compressed state; the editor reads only uncompressed "
-      "Genecyst-layout states).");
+  const QString gzip = QStringLiteral("It is a gzip-compressed file");
   QTest::newRow("a Mednafen state in gzip is named as compressed") << Bytes{0x1F, 0x8B} << gzip;
   QTest::newRow("a Gens/GS II zip is named as a zip archive")
       << text("PK\x03\x04") << QStringLiteral("It is a zip archive");
@@ -79,8 +77,8 @@ void FileOnDiskTest::anotherFormatIsRefusedAndTheEarlierPartyStays_data() {
       << text("#RZIPv") << QStringLiteral("It is a RetroArch state");
   QTest::newRow("a RASTATE is named as RetroArch's")
       << text("RASTATE") << QStringLiteral("It is a RetroArch state");
-  QTest::newRow("a Genesis Plus GX state says its layout differs")
-      << text("GENPLUS-GX") << QStringLiteral("It is a Genesis Plus GX state (its layout differs)");
+  QTest::newRow("a Genesis Plus GX state is named")
+      << text("GENPLUS-GX") << QStringLiteral("It is a Genesis Plus GX state");
   QTest::newRow("a BlastEm state is named")
       << text("BLSTSZ") << QStringLiteral("It is a BlastEm state");
   QTest::newRow("a PicoDrive state is named")
