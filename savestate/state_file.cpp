@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "formats/refusal.h"
 #include "save_reasons.h"
 #include "state_fingerprint.h"
 #include "state_format.h"
+#include "state_layout.h"
 #include "thousands.h"
 
 namespace varnok {
@@ -103,10 +105,9 @@ std::unique_ptr<OpenFile> openFile(FileAction action, FileSystem& files,
   return file;
 }
 
-// The bytes from the start of the block to the end of the money: one read takes the block and,
-// when the money is wanted, the money bytes too.
-constexpr std::size_t SaveSpan = MoneyEnd - PartyBlockOffset;
-constexpr std::size_t MoneyInSpan = MoneyOffset - PartyBlockOffset;
+// The bytes from the start of the block to the end of the money, in the 68000's order: one read
+// takes the block and the money bytes too.
+constexpr std::size_t SaveSpan = PartySpanLength;
 
 struct SpanBytes {
   std::array<std::uint8_t, SaveSpan> bytes{};
@@ -197,7 +198,12 @@ class StateSave::Steps {
   std::uint64_t fileLength() const { return m_fileLength; }
   const std::vector<std::uint8_t>& fileBytes() const { return m_fileBytes; }
   bool readWhole() const { return m_readWhole; }
-  StateFingerprint fingerprint() const { return fingerprintOf(m_fileLength, m_fileBytes); }
+  // What the file holds, as this save read it or, once it succeeded, as it left it.
+  StateFingerprint fingerprint() const {
+    const SpanBytes& span = m_saved ? m_left : m_before;
+    return fingerprintOf(m_fileLength, m_fileBytes,
+                         std::span(span.bytes).first(spanBytesHeld(m_place, m_fileLength)));
+  }
 
   // Opens the file anew and compares what a change would show: its length, its first bytes and
   // the block through the money. Through a new handle, so the length is the file's own now.
@@ -217,37 +223,58 @@ class StateSave::Steps {
   bool wantsMoney() const { return m_moneySwitchOn || m_known.money.has_value(); }
 
   void readWhatIsThere(OpenFile& file, std::uint64_t wholeUpTo) {
-    // Nothing is written to a file that ends before the bytes it would receive: writing there
-    // would lengthen the file and leave a gap of zeros that the emulator never wrote.
     std::uint64_t& length = m_fileLength;
     if (const std::error_code code = file.size(length)) failWith(code);
-    const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
-    const std::uint64_t needed = m_moneySwitchOn ? MoneyEnd : PartyBlockEnd;
-    m_moneyInReach = length >= MoneyEnd;
-    // The money bytes come with the block whenever the file reaches them, needed or not: the
-    // follow of the file compares them, and the same read takes them.
-    const std::size_t spanLength = m_moneyInReach ? SaveSpan : PartyBlockSize;
 
     // The read starts at the first byte: another emulator's state may have taken the file's
-    // place since the load, and its length is no concern of a player who put it there. When the
-    // file is to be copied before the write, the same read takes all of it, and one byte more:
-    // a file that grew since it was opened is being written by another program.
-    const std::size_t headLength = PartyBlockOffset + spanLength;
+    // place since the load, and its first bytes say where its party is. When the file is to be
+    // copied before the write, the same read takes all of it, and one byte more: a file that
+    // grew since it was opened is being written by another program.
     const bool whole = length <= wholeUpTo;
-    m_fileBytes.resize(whole
-                           ? std::max<std::size_t>(static_cast<std::size_t>(length) + 1, headLength)
-                           : headLength);
+    m_fileBytes.resize(
+        whole ? std::max<std::size_t>(static_cast<std::size_t>(length) + 1, FirstReadLength)
+              : FirstReadLength);
     std::size_t got = 0;
     if (const std::error_code code = file.readAt(0, m_fileBytes, got)) failWith(code);
-    if (std::optional<std::string> refusal = formatRefusal(std::span(m_fileBytes).first(got)))
-      failWith(StateFileErrc::NotGenecystState, std::move(*refusal));
-    if (length < needed)
-      failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
-    if (got < headLength)
-      failWith(StateFileErrc::FileTooShort, tooShortReason(got, headLength, forWhat));
     m_readWhole = whole && got == length;
     m_fileBytes.resize(got);
-    std::copy_n(m_fileBytes.begin() + PartyBlockOffset, spanLength, m_before.bytes.begin());
+    const PartySearch search = findParty(m_fileBytes, length, file);
+    if (!search.place)
+      failWith(search.code.category() == formatCategory() ? StateFileErrc::NotGenecystState
+                                                          : search.code,
+               search.reason);
+    m_place = *search.place;
+
+    // Nothing is written to a file that ends before the bytes it would receive: writing there
+    // would lengthen the file and leave a gap of zeros that the emulator never wrote.
+    const char* forWhat = m_moneySwitchOn ? "the party with the money switch on" : "the party";
+    const std::uint64_t blockEnd = m_place.spanOffset + PartyBlockSize;
+    const std::uint64_t spanEnd = m_place.spanOffset + SaveSpan;
+    const std::uint64_t needed = m_moneySwitchOn ? spanEnd : blockEnd;
+    if (length < needed)
+      failWith(StateFileErrc::FileTooShort, tooShortReason(length, needed, forWhat));
+    // The money bytes come with the block whenever the file reaches them, needed or not: the
+    // follow of the file compares them, and the same read takes them.
+    m_moneyInReach = length >= spanEnd;
+    const std::size_t spanLength = spanBytesHeld(m_place, length);
+    const std::uint64_t readEnd = m_place.spanOffset + spanLength;
+    std::span<std::uint8_t> span = std::span(m_before.bytes).first(spanLength);
+    if (readEnd <= got) {
+      std::copy_n(m_fileBytes.begin() + static_cast<std::ptrdiff_t>(m_place.spanOffset), spanLength,
+                  span.begin());
+    } else if (got < std::min<std::uint64_t>(length, FirstReadLength) || whole) {
+      // The read ended before the span, and before the file's end: it was cut since it was
+      // opened.
+      failWith(StateFileErrc::FileTooShort, tooShortReason(got, readEnd, forWhat));
+    } else {
+      std::size_t gotSpan = 0;
+      if (const std::error_code code = file.readAt(m_place.spanOffset, span, gotSpan))
+        failWith(code);
+      if (gotSpan < spanLength)
+        failWith(StateFileErrc::FileTooShort,
+                 tooShortReason(m_place.spanOffset + gotSpan, readEnd, forWhat));
+    }
+    toRamOrder(m_place.order, span);
   }
 
   // The emulator may have saved its state again since the party was read; writing now would put
@@ -279,14 +306,25 @@ class StateSave::Steps {
   }
 
   // Writes wanted[range] at its place in the file and copies what landed into m_landed, which so
-  // always holds what the file holds as far as the editor knows.
+  // always holds what the file holds as far as the editor knows. In a word-swapped RAM the range
+  // grows to whole words, whose two bytes the file holds the other way round.
   std::error_code writeRange(OpenFile& file, const SpanBytes& from, Range range) {
+    const bool swapped = m_place.order == RamByteOrder::WordSwapped;
+    if (swapped) {
+      range.begin &= ~std::size_t{1};
+      range.end = std::min(SaveSpan, (range.end + 1) & ~std::size_t{1});
+    }
+    std::array<std::uint8_t, SaveSpan> inFileOrder;
+    const std::span<std::uint8_t> data = std::span(inFileOrder).first(range.end - range.begin);
+    std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(range.begin), data.size(),
+                data.begin());
+    toStateOrder(m_place.order, data);
     std::size_t landed = 0;
-    const auto data =
-        std::span<const std::uint8_t>(from.bytes).subspan(range.begin, range.end - range.begin);
-    const std::error_code code = file.writeAt(PartyBlockOffset + range.begin, data, landed);
-    std::copy_n(from.bytes.begin() + static_cast<std::ptrdiff_t>(range.begin), landed,
-                m_landed.bytes.begin() + static_cast<std::ptrdiff_t>(range.begin));
+    const std::error_code code = file.writeAt(m_place.spanOffset + range.begin, data, landed);
+    for (std::size_t i = 0; i < landed; ++i) {
+      const std::size_t at = range.begin + (swapped ? i ^ 1 : i);
+      m_landed.bytes[at] = from.bytes[at];
+    }
     return code;
   }
 
@@ -359,8 +397,9 @@ class StateSave::Steps {
     SpanBytes readBack = m_wanted;
     std::size_t got = 0;
     const std::size_t readLength = m_writesMoney ? SaveSpan : PartyBlockSize;
-    const std::error_code readError =
-        file.readAt(PartyBlockOffset, std::span(readBack.bytes).first(readLength), got);
+    const std::span<std::uint8_t> readSpan = std::span(readBack.bytes).first(readLength);
+    const std::error_code readError = file.readAt(m_place.spanOffset, readSpan, got);
+    toRamOrder(m_place.order, readSpan);
     if (readError || got < readLength) {
       known.bytes = m_wanted.blockCopy();
       const std::error_code code = readError ? readError : StateFileErrc::FileTooShort;
@@ -371,7 +410,14 @@ class StateSave::Steps {
     m_state.Party = decodePartyBlock(readBack.block());
     m_state.Loaded = 1;
     m_state.LastRead = BlockOnDisk::asRead(m_path, readBack.blockCopy());
-    std::copy_n(readBack.bytes.begin(), readLength, m_fileBytes.begin() + PartyBlockOffset);
+    m_left = readBack;
+    m_saved = true;
+    if (m_fileBytes.size() >= m_place.spanOffset + readLength) {
+      const auto inFile =
+          std::span(m_fileBytes).subspan(static_cast<std::size_t>(m_place.spanOffset), readLength);
+      std::copy_n(readBack.bytes.begin(), readLength, inFile.begin());
+      toStateOrder(m_place.order, inFile);
+    }
     if (const std::error_code code = file.close()) failWith(code, notClosedReason(code));
   }
 
@@ -403,6 +449,9 @@ class StateSave::Steps {
   std::vector<std::uint8_t> m_fileBytes;
   std::uint64_t m_fileLength = 0;
   bool m_readWhole = false;
+  PartyPlace m_place;
+  SpanBytes m_left;  // what a save that succeeded left in the file
+  bool m_saved = false;
 
   SpanBytes m_before;  // what the file held just before this save (the pre-read)
   SpanBytes m_wanted;  // what this save means the file to hold
@@ -435,28 +484,47 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   // Nothing of the state changes until the whole load has succeeded: a failed load keeps the
   // party, with its unsaved edits, and the file it came from, so Save still goes there.
   const std::unique_ptr<OpenFile> file = openFile(FileAction::Load, files, path, OpenMode::Read);
-  // One read from the first byte through the block: the header says whether the file is a state
-  // of the layout the block's offset belongs to. Of a file of another layout the player needs to
-  // hear what it is, not its length.
-  // The same read goes on through the money where the file reaches it, for what the follow of
-  // the file compares. Only the bytes the read gives are looked at, so the buffer is not cleared
-  // first.
-  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(MoneyEnd);
-  const std::span<std::uint8_t> head(buffer.get(), MoneyEnd);
+  // One read from the first byte: the first bytes say which emulator wrote the state and where
+  // its party lies. Of a file of another layout the player needs to hear what it is, not its
+  // length. For the Genecyst layout the same read takes the block and the money, which the follow
+  // of the file compares. Only the bytes the read gives are looked at, so the buffer is not
+  // cleared first.
+  std::uint64_t length = 0;
+  if (const std::error_code code = file->size(length)) fail(FileAction::Load, path, code);
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(FirstReadLength);
+  const std::span<std::uint8_t> head(buffer.get(), FirstReadLength);
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Load, path, code);
-  if (std::optional<std::string> refusal = formatRefusal(head.first(got)))
-    fail(FileAction::Load, path, StateFileErrc::NotGenecystState, std::move(*refusal));
-  if (got < PartyBlockEnd)
+  const PartySearch search = findParty(head.first(got), length, *file);
+  if (!search.place)
+    fail(FileAction::Load, path,
+         search.code.category() == formatCategory() ? StateFileErrc::NotGenecystState : search.code,
+         search.reason);
+  const PartyPlace place = *search.place;
+  const std::size_t spanLength = spanBytesHeld(place, length);
+  std::array<std::uint8_t, PartySpanLength> span{};
+  std::size_t gotSpan = 0;
+  // A first read that ended before the file's end found a file cut since it was opened.
+  if (place.spanOffset < got || got < std::min<std::uint64_t>(length, FirstReadLength)) {
+    gotSpan = place.spanOffset < got
+                  ? std::min(spanLength, got - static_cast<std::size_t>(place.spanOffset))
+                  : 0;
+    std::copy_n(head.begin() + static_cast<std::ptrdiff_t>(place.spanOffset), gotSpan,
+                span.begin());
+  } else if (const std::error_code code =
+                 file->readAt(place.spanOffset, std::span(span).first(spanLength), gotSpan)) {
+    fail(FileAction::Load, path, code);
+  }
+  if (gotSpan < PartyBlockSize)
     fail(FileAction::Load, path, StateFileErrc::FileTooShort,
-         tooShortReason(got, PartyBlockEnd, "the party"));
-  std::uint64_t length = got;
-  if (seen != nullptr)
-    if (const std::error_code code = file->size(length)) fail(FileAction::Load, path, code);
+         tooShortReason(std::min<std::uint64_t>({length, got, place.spanOffset + gotSpan}),
+                        place.spanOffset + PartyBlockSize, "the party"));
   if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
-  if (seen != nullptr) *seen = fingerprintOf(length, head.first(got));
+  const std::span<std::uint8_t> held = std::span(span).first(gotSpan);
+  toRamOrder(place.order, held);
+  if (seen != nullptr) *seen = fingerprintOf(length, head.first(got), held);
   PartyBlockBytes block;
-  std::copy_n(head.begin() + PartyBlockOffset, block.size(), block.begin());
+  std::copy_n(span.begin(), block.size(), block.begin());
 
   state.Party = decodePartyBlock(block);
   state.Loaded = 1;

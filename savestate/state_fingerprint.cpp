@@ -4,19 +4,18 @@
 #include <array>
 #include <memory>
 
+#include "state_layout.h"
+
 namespace varnok {
 
-StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> bytes) {
+StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> firstBytes,
+                               std::span<const std::uint8_t> span) {
   StateFingerprint seen;
   seen.length = length;
-  const std::size_t known = bytes.size();
-  const std::span<const std::uint8_t> head = bytes.first(std::min(known, FingerprintHeadLength));
+  const std::span<const std::uint8_t> head =
+      firstBytes.first(std::min(firstBytes.size(), FingerprintHeadLength));
   seen.head.assign(head.begin(), head.end());
-  if (known > PartyBlockOffset) {
-    const std::span<const std::uint8_t> regions =
-        bytes.subspan(PartyBlockOffset, std::min<std::size_t>(known, MoneyEnd) - PartyBlockOffset);
-    seen.regions.assign(regions.begin(), regions.end());
-  }
+  seen.regions.assign(span.begin(), span.end());
   return seen;
 }
 
@@ -24,27 +23,31 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
                                                 FileSystem& files) {
   std::unique_ptr<OpenFile> file;
   if (files.open(path, OpenMode::Read, file)) return std::nullopt;
-  StateFingerprint seen;
-  if (file->size(seen.length)) return std::nullopt;
-  seen.head.resize(FingerprintHeadLength);
-  seen.regions.resize(FingerprintRegionsLength);
-  std::size_t gotHead = 0;
-  std::size_t gotRegions = 0;
-  if (file->readAt(0, seen.head, gotHead) ||
-      file->readAt(PartyBlockOffset, seen.regions, gotRegions))
-    return std::nullopt;
-  seen.head.resize(gotHead);
-  seen.regions.resize(gotRegions);
+  std::uint64_t length = 0;
+  if (file->size(length)) return std::nullopt;
+  std::array<std::uint8_t, FingerprintHeadLength> first{};
+  std::size_t gotFirst = 0;
+  if (file->readAt(0, first, gotFirst)) return std::nullopt;
+  const std::span<const std::uint8_t> head = std::span(first).first(gotFirst);
+  std::array<std::uint8_t, PartySpanLength> span{};
+  std::size_t gotSpan = 0;
+  // A file of no layout the editor knows has only its length and first bytes to compare.
+  if (const PartySearch search = findParty(head, length, *file); search.place) {
+    const std::size_t held = spanBytesHeld(*search.place, length);
+    if (file->readAt(search.place->spanOffset, std::span(span).first(held), gotSpan))
+      return std::nullopt;
+    toRamOrder(search.place->order, std::span(span).first(gotSpan & ~std::size_t{1}));
+  }
   // The length as the last read finds it, not as the file was when opened: a file the emulator
   // is lengthening or cutting shows it here, one byte either side of the end.
-  if (seen.length > 0) {
+  if (length > 0) {
     std::array<std::uint8_t, 2> end{};
     std::size_t gotEnd = 0;
-    if (file->readAt(seen.length - 1, end, gotEnd)) return std::nullopt;
-    seen.length = seen.length - 1 + gotEnd;
+    if (file->readAt(length - 1, end, gotEnd)) return std::nullopt;
+    length = length - 1 + gotEnd;
   }
   file->close();
-  return seen;
+  return fingerprintOf(length, head, std::span(span).first(gotSpan));
 }
 
 }  // namespace varnok

@@ -19,16 +19,17 @@ namespace varnok {
 struct StateFingerprint {
   std::uint64_t length = 0;
   std::vector<std::uint8_t> head;     // the first FingerprintHeadLength bytes, or fewer
-  std::vector<std::uint8_t> regions;  // from PartyBlockOffset through MoneyEnd, or fewer
+  std::vector<std::uint8_t> regions;  // the party block through the money, in the 68000's order
   friend bool operator==(const StateFingerprint&, const StateFingerprint&) = default;
 };
 
 inline constexpr std::size_t FingerprintHeadLength = 64;
-inline constexpr std::size_t FingerprintRegionsLength = MoneyEnd - PartyBlockOffset;
 
-// The fingerprint of a file of length bytes whose first bytes are known (bytes, from offset 0;
-// at least through MoneyEnd where the file reaches it).
-StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> bytes);
+// The fingerprint of a file of length bytes, from its first bytes (at least
+// FingerprintHeadLength of them where the file has them) and the span from the party block through
+// the money in the 68000's order, as much of it as the file holds.
+StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_t> firstBytes,
+                               std::span<const std::uint8_t> span);
 
 // Reads the fingerprint of the file at path through the file layer: a regular file only, never
 // blocking on a pipe or device, three reads of at most 3.6 KB together, the last at the end so

@@ -1,0 +1,50 @@
+#include "state_layout.h"
+
+#include <algorithm>
+
+#include "formats/state_formats.h"
+
+namespace varnok {
+
+PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t length,
+                      OpenFile& file) {
+  Recognised found;
+  const auto refused = [](Refusal refusal) {
+    return PartySearch{std::nullopt, refusal.code, std::move(refusal.reason)};
+  };
+  if (MaybeRefusal refusal =
+          recognise(firstBytes.first(std::min(firstBytes.size(), FirstBytesNeeded)), found)) {
+    // Most files picked by mistake are nothing the editor knows: the layout it opens most is named.
+    if (refusal->code == FormatErrc::UnknownFormat)
+      refusal->reason = "it does not begin with the bytes of a Genecyst save state (GST)";
+    return refused(std::move(*refusal));
+  }
+  if (found.inPlace == nullptr)
+    return refused({FormatErrc::RefusedFormat,
+                    "it is " + std::string(found.container->what()) +
+                        ", which the editor cannot write into yet; turn off the emulator's state "
+                        "compression and save the state again"});
+  // The headers the walk needs come from the first read where they lie in it.
+  const ReadAt read = [&](std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& got) {
+    if (offset + buffer.size() <= firstBytes.size()) {
+      std::copy_n(firstBytes.begin() + static_cast<std::ptrdiff_t>(offset), buffer.size(),
+                  buffer.begin());
+      got = buffer.size();
+      return std::error_code{};
+    }
+    return file.readAt(offset, buffer, got);
+  };
+  RamPlacement ram;
+  if (MaybeRefusal refusal = found.inPlace->locateRam(StateReader(read, length), ram))
+    return refused(std::move(*refusal));
+  return {PartyPlace{stateRange(ram, PartyToMoneyRegion).offset, ram.order}, {}, {}};
+}
+
+std::size_t spanBytesHeld(const PartyPlace& place, std::uint64_t length) {
+  if (length >= place.spanOffset + PartySpanLength) return PartySpanLength;
+  if (length <= place.spanOffset) return 0;
+  return static_cast<std::size_t>(
+      std::min<std::uint64_t>(length - place.spanOffset, PartyBlockSize));
+}
+
+}  // namespace varnok

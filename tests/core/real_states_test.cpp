@@ -1,0 +1,91 @@
+// The states real emulators wrote of a test ROM that fills the party's RAM with a pattern, loaded
+// and saved as the editor does: the page gets the pattern, and a save changes only the bytes of
+// the edit, wherever the format keeps them and in whichever byte order.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/temp_state_file.h"
+#include "savestate/party_block.h"
+#include "savestate/state_file.h"
+
+namespace varnok::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RealState {
+  const char* file;
+  std::size_t partyAt;  // the file offset of RAM $FFE800's word
+  std::size_t moneyAt;  // of $FFF600's
+  bool wordSwapped;
+};
+
+void PrintTo(const RealState& state, std::ostream* out) { *out << state.file; }
+
+// Byte i of the party's RAM holds (i * 7 + 3) & 0xFF; the money 12 34 56 78.
+PartyBlockBytes pattern() {
+  PartyBlockBytes bytes{};
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+  return bytes;
+}
+
+class MoneyOn final : public StateFileHost {
+ public:
+  bool moneySwitchOn() const override { return true; }
+};
+
+class RealStateFiles : public ::testing::TestWithParam<RealState> {};
+
+TEST_P(RealStateFiles, LoadShowsThePatternAndASaveChangesOnlyTheEdit) {
+  const RealState& real = GetParam();
+  TempFolder folder;
+  const Bytes original = readAll(fs::path(VARNOK_REAL_STATES) / real.file);
+  const fs::path path = folder.file(real.file, original);
+
+  EditorState state;
+  LoadState(state, path);
+  EXPECT_EQ(encodePartyBlock(state.Party), pattern());
+
+  // Character 1's level, RAM $FFE80B, and the money with the switch on.
+  const std::size_t level = 11;
+  state.Party[1].Level = 0xEE;
+  MoneyOn money;
+  SaveState(state, path, IfChangedOnDisk::Refuse, money);
+
+  const auto at = [&](std::size_t ramOffset, std::size_t base) {
+    return base + (real.wordSwapped ? ramOffset ^ 1 : ramOffset);
+  };
+  Bytes expected = original;
+  expected[at(level, real.partyAt)] = 0xEE;
+  for (std::size_t i = 0; i < MaxMoneyBytes.size(); ++i)
+    expected[at(i, real.moneyAt)] = MaxMoneyBytes[i];
+  const Bytes saved = readAll(path);
+  EXPECT_EQ(differingOffsets(saved, expected), std::vector<std::size_t>{});
+  EXPECT_EQ(saved.size(), original.size());
+
+  // What was saved loads back.
+  EditorState again;
+  LoadState(again, path);
+  EXPECT_EQ(again.Party[1].Level, 0xEE);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, RealStateFiles,
+                         ::testing::Values(RealState{"blastem-genecyst.gs0", 68'728, 72'312, false},
+                                           RealState{"blastem.state", 127'230, 130'814, false},
+                                           RealState{"gpgx-core.state", 59'408, 62'992, true},
+                                           RealState{"retroarch-gpgx.state", 59'424, 63'008, true},
+                                           RealState{"retroarch-picodrive.state", 59'526, 63'110,
+                                                     true}),
+                         [](const ::testing::TestParamInfo<RealState>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param.file))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+}  // namespace
+}  // namespace varnok::testing
