@@ -111,7 +111,11 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
   m_picOptions->raise();
 
   m_dialog = new OpenDialog(this);
-  m_dialog->Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
+  // Every emulator's own names first: Genecyst and its kin (*.gs0 to *.gs9, BlastEm's *.gst),
+  // RetroArch's slots and auto-save, BlastEm's own slot_N.state, Mednafen's *.mc0 to *.mc9.
+  m_dialog->Filter = QStringLiteral(
+      "Save States|*.gs*;*.state;*.state?;*.state.auto;*.mc?|Genecyst States (*.gs*)|*.gs*|"
+      "All Files|*");
 
   m_watcher = new StateFileWatcher(this);
   connect(m_watcher, &StateFileWatcher::changedOnDisk, this, [this] { followChangedFile(); });

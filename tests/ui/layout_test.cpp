@@ -107,9 +107,9 @@ void LayoutTest::windowHasItsCaptionSizeFontAndMenus() {
            QKeySequence(Qt::CTRL | Qt::Key_S));
   QVERIFY(editor.action(QStringLiteral("mnuFileSep2"))->isSeparator());
   QCOMPARE(editor.action(QStringLiteral("mnuFileExit"))->text(), QStringLiteral("&Exit"));
-  QCOMPARE(editor.window.OSdlg().Filter, QStringLiteral("Genecyst States (*.gs*)|*.gs*"));
   QCOMPARE(OpenDialog::qtFilter(editor.window.OSdlg().Filter),
-           QStringLiteral("Genecyst States (*.gs*)"));
+           QStringLiteral("Save States (*.gs* *.state *.state? *.state.auto *.mc?);;"
+                          "Genecyst States (*.gs*);;All Files (*)"));
 }
 
 void LayoutTest::windowIconOffersEverySizeDrawnForIt() {
