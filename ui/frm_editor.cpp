@@ -13,6 +13,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "announcement.h"
 #include "application_font_preload.h"
 #include "backup_folder.h"
 #include "box_accessibility.h"
@@ -308,8 +309,9 @@ void frmEditor::mnuFileSaveClick() {
   const auto seen = qScopeGuard([&] {
     if (lookAtTheFile) m_watcher->takeAsSeen();
   });
+  SaveOutcome outcome = SaveOutcome::Cancelled;
   try {
-    saveInto(path, IfChangedOnDisk::Refuse);
+    outcome = saveInto(path, IfChangedOnDisk::Refuse);
     lookAtTheFile = false;
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
@@ -324,11 +326,15 @@ void frmEditor::mnuFileSaveClick() {
     // The emulator may have saved again while the question was open: the overwrite's own read
     // decides whether that is copied first.
     try {
-      lookAtTheFile = saveInto(path, IfChangedOnDisk::Overwrite) != SaveOutcome::Saved;
+      outcome = saveInto(path, IfChangedOnDisk::Overwrite);
+      lookAtTheFile = outcome != SaveOutcome::Saved;
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
   }
+  // The window shows nothing for a save; a screen reader says it went through.
+  if (outcome == SaveOutcome::Saved)
+    announce(*this, QStringLiteral("Saved %1").arg(fromPath(path.filename())));
 }
 
 StateBackups& frmEditor::backups() {
