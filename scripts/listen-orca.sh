@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Listens to the editor in the Orca screen reader: loads a copy of samples/demo.gs0, moves with
-# Tab to the Class list, presses Down, saves with Ctrl+S, and prints what Orca spoke. Everything
-# runs apart from the user's desktop: a D-Bus session and an AT-SPI bus of its own, a virtual X
-# display, and a speech-dispatcher whose voice writes each utterance into a file (without a
-# speech server Orca stalls after its first words).
+# Tab to the Class list and presses Down and Up, does the same in Item 1 and Magic 1, saves with
+# Ctrl+S twice, and prints what Orca spoke; it fails when Orca did not say what a step should
+# bring (the new entry, "Saved demo.gs0") or the state was not written. Everything runs apart
+# from the user's desktop: a D-Bus session and an AT-SPI bus of its own, a virtual X display, and
+# a speech-dispatcher whose voice writes each utterance into a file (without a speech server Orca
+# stalls after its first words).
 #   scripts/listen-orca.sh            prints what was spoken
 #   scripts/listen-orca.sh FOLDER     also keeps Orca's debug log, the spoken lines and the
 #                                     state in FOLDER
@@ -128,7 +130,7 @@ cp "$root/samples/demo.gs0" "$work/demo.gs0"
 begin_step 'the window opens'
 "$editor" "$work/demo.gs0" >"$work/editor.log" 2>&1 &
 pids+=("$!")
-window=$(xdotool search --sync --onlyvisible --name 'Varnok' | head -n1)
+window=$(timeout 30 xdotool search --sync --onlyvisible --name 'Varnok' | head -n1)
 xdotool windowfocus --sync "$window"
 hear 'P.1 page tab'
 step 'Tab Tab' 'Class: combo box' Tab Tab
@@ -143,7 +145,10 @@ step 'Tab to Magic 1' 'Magic #1: combo box' Tab Tab Tab Tab
 step 'Down' '14-Blast' Down
 step 'Ctrl+S' 'Saved demo.gs0' ctrl+s
 step 'Ctrl+S again' 'Saved demo.gs0' ctrl+s
-cmp -s "$root/samples/demo.gs0" "$work/demo.gs0" && echo '--- (the state was not written)' >>"$spoken"
+if cmp -s "$root/samples/demo.gs0" "$work/demo.gs0"; then
+  echo '--- (the state was not written)' >>"$spoken"
+  heard_all=0
+fi
 
 cat "$spoken"
 [ "$heard_all" = 1 ]
