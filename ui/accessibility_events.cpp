@@ -13,6 +13,8 @@ std::function<void(QAccessibleEvent&)>& watcher() {
 
 }  // namespace
 
+bool screenReadersListen() { return watcher() || QAccessible::isActive(); }
+
 void tellScreenReaders(QAccessibleEvent& event) {
   if (watcher()) watcher()(event);
   QAccessible::updateAccessibility(&event);

@@ -10,6 +10,9 @@ namespace varnok {
 // while no screen reader listens, so a watcher, when one is set, sees each event first.
 void tellScreenReaders(QAccessibleEvent& event);
 
+// Whether a screen reader, or a watcher, would hear an event told now.
+bool screenReadersListen();
+
 // Sees every event told from now on; an empty one stops watching. Screen readers are never
 // listening under the offscreen platform the window tests run on, so this is how a test hears
 // what the editor tells them.

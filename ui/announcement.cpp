@@ -46,6 +46,9 @@ Notice* noticeOf(QWidget& window) {
 }  // namespace
 
 void announce(QWidget& window, const QString& text) {
+  // Without a listener the notice would cost its widget for nothing, and the first save a
+  // wake-up of the event loop.
+  if (!screenReadersListen()) return;
   static const bool installed = [] {
     QAccessible::installFactory(noticeFactory);
     return true;
