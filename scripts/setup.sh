@@ -22,6 +22,9 @@
 #                                     the installer, 7-Zip to pack the zip, a virtual X display
 #                                     with xdotool for the installer's round trip, and MinGW's
 #                                     zlib, linked into the program
+#   source scripts/setup.sh orca      also listen to the editor in the Orca screen reader
+#                                     (listen-orca.sh): Orca, speech-dispatcher, the AT-SPI bus,
+#                                     D-Bus, Xvfb and xdotool
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
@@ -43,7 +46,9 @@ case "$setup_purpose" in
   windows) setup_packages+=(googletest g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
                             libz-mingw-w64-dev wine64 dpkg-dev qt6-base-dev-tools perl xz-utils
                             locales nsis 7zip xvfb xdotool) ;;
-  *) echo "usage: source scripts/setup.sh run|test|package|check|bench|portable|style|windows" >&2
+  orca) setup_packages+=(orca speech-dispatcher at-spi2-core dbus-bin dbus-daemon xvfb xdotool) ;;
+  *) echo "usage: source scripts/setup.sh" \
+       "run|test|package|check|bench|portable|style|windows|orca" >&2
      exit 2 ;;
 esac
 
@@ -103,6 +108,10 @@ setup_check_without_apt() {
       # The folder is made of Debian's own Qt packages and tried in fresh Debian systems.
       echo "The portable folder needs Debian's apt-get and dpkg." >&2
       exit 1 ;;
+    orca)
+      for tool in orca speech-dispatcher dbus-run-session Xvfb xdotool; do
+        command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;
     windows)
       # Debian's own Qt source is what the Windows build starts from.
       echo "The Windows build needs Debian's apt-get and dpkg." >&2

@@ -12,6 +12,7 @@
 #include <QShortcut>
 #include <QUrl>
 
+#include "announcement.h"
 #include "application_font_preload.h"
 #include "backup_folder.h"
 #include "box_accessibility.h"
@@ -311,8 +312,9 @@ void frmEditor::mnuFileSaveClick() {
   // watcher: a change of another program that the player chose not to write over comes to the
   // page as it would have without the save, and bytes a failed save left are no change to a page
   // with edits pending.
+  SaveOutcome outcome = SaveOutcome::Cancelled;
   try {
-    saveInto(path, IfChangedOnDisk::Refuse);
+    outcome = saveInto(path, IfChangedOnDisk::Refuse);
   } catch (const StateFileError& error) {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
@@ -326,11 +328,14 @@ void frmEditor::mnuFileSaveClick() {
     // The emulator may have saved again while the question was open: the overwrite's own read
     // decides whether that is copied first.
     try {
-      saveInto(path, IfChangedOnDisk::Overwrite);
+      outcome = saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
     }
   }
+  // The window shows nothing for a save; a screen reader says it went through.
+  if (outcome == SaveOutcome::Saved)
+    announce(*this, QStringLiteral("Saved %1").arg(fromPath(path.filename())));
 }
 
 StateSaving& frmEditor::saving() {

@@ -6,6 +6,8 @@
 #include <QComboBox>
 #include <QKeySequence>
 
+#include "accessibility_events.h"
+
 namespace varnok {
 
 namespace {
@@ -21,7 +23,7 @@ class ListAccessibility final : public QAccessibleWidget, public QAccessibleText
     QObject::connect(list, &QComboBox::currentTextChanged, list, [this](const QString& entry) {
       if (entry.isEmpty()) return;
       QAccessibleTextInsertEvent inserted(this->list(), 0, entry);
-      QAccessible::updateAccessibility(&inserted);
+      tellScreenReaders(inserted);
     });
   }
 
