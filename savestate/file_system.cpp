@@ -1,10 +1,14 @@
 #include "file_system.h"
 
+#include "whole_file.h"
+
 #include <string>
 
 #include "system_files.h"
 
 namespace varnok {
+
+ReplacementFiles& FileSystem::replacements() { return systemReplacementFiles(); }
 
 namespace {
 

@@ -9,6 +9,8 @@
 
 namespace varnok {
 
+class ReplacementFiles;
+
 // The file layer's refusals of its own, which no system call reports.
 enum class FileErrc {
   NotRegularFile = 1,
@@ -60,6 +62,9 @@ class FileSystem {
   // pipe or device (anything but a regular file is refused with NotRegularFile).
   virtual std::error_code open(const std::filesystem::path& path, OpenMode mode,
                                std::unique_ptr<OpenFile>& file) = 0;
+  // What puts a whole new file in a state's place (a compressed state's save); the system's own
+  // unless a test puts a failing one in.
+  virtual ReplacementFiles& replacements();
 };
 
 FileSystem& systemFileSystem();

@@ -13,6 +13,7 @@
 #include "state_format.h"
 #include "state_layout.h"
 #include "thousands.h"
+#include "whole_file.h"
 
 namespace varnok {
 
@@ -68,6 +69,13 @@ std::string messageFor(FileAction action, const std::filesystem::path& path,
 [[noreturn]] void fail(FileAction action, const std::filesystem::path& path, std::error_code code,
                        std::string reason = {}) {
   throw StateFileError(action, path, code, std::move(reason));
+}
+
+// A refusal of the formats is the load's or the save's refusal of the file; a system's reason
+// stays the system's.
+std::error_code stateFileCode(const std::error_code& code) {
+  return code.category() == formatCategory() ? std::error_code(StateFileErrc::NotGenecystState)
+                                             : code;
 }
 
 std::string tooShortReason(std::uint64_t length, std::uint64_t needed, const char* forWhat) {
@@ -191,6 +199,10 @@ class StateSave::Steps {
   void write() {
     refuseIfAnotherProgramChangedIt();
     decideWhatToWrite();
+    if (m_container != nullptr) {
+      writeWholeNewFile();
+      return;
+    }
     writeOrPutBack(*m_file);
     confirm(*m_file);
   }
@@ -201,8 +213,9 @@ class StateSave::Steps {
   // What the file holds, as this save read it or, once it succeeded, as it left it.
   StateFingerprint fingerprint() const {
     const SpanBytes& span = m_saved ? m_left : m_before;
-    return fingerprintOf(m_fileLength, m_fileBytes,
-                         std::span(span.bytes).first(spanBytesHeld(m_place, m_fileLength)));
+    const std::size_t held =
+        m_container != nullptr ? SaveSpan : spanBytesHeld(m_place, m_fileLength);
+    return fingerprintOf(m_fileLength, m_fileBytes, std::span(span.bytes).first(held));
   }
 
   // Opens the file anew and compares what a change would show: its length, its first bytes and
@@ -239,10 +252,11 @@ class StateSave::Steps {
     m_readWhole = whole && got == length;
     m_fileBytes.resize(got);
     const PartySearch search = findParty(m_fileBytes, length, file);
-    if (!search.place)
-      failWith(search.code.category() == formatCategory() ? StateFileErrc::NotGenecystState
-                                                          : search.code,
-               search.reason);
+    if (search.container != nullptr) {
+      readContainer(*search.container, file);
+      return;
+    }
+    if (!search.place) failWith(stateFileCode(search.code), search.reason);
     m_place = *search.place;
 
     // Nothing is written to a file that ends before the bytes it would receive: writing there
@@ -275,6 +289,50 @@ class StateSave::Steps {
                  tooShortReason(m_place.spanOffset + gotSpan, readEnd, forWhat));
     }
     toRamOrder(m_place.order, span);
+  }
+
+  // A compressed state is read whole and decoded; its save writes a whole new file, so no write
+  // stops part way and nothing is put back.
+  void readContainer(const ContainerFormat& container, OpenFile& file) {
+    OpenedContainer opened =
+        openContainer(container, m_fileLength, file,
+                      m_readWhole ? std::move(m_fileBytes) : std::vector<std::uint8_t>{});
+    if (opened.changedWhileRead) {
+      m_fileBytes = std::move(opened.fileBytes);
+      m_readWhole = false;
+      failWith(StateFileErrc::KeptChanging,
+               "another program was writing to the file while it was read; the file was not "
+               "changed");
+    }
+    if (opened.code) failWith(stateFileCode(opened.code), opened.reason);
+    m_fileBytes = std::move(opened.fileBytes);
+    m_readWhole = true;
+    m_container = &container;
+    m_decoded = std::move(opened.decoded);
+    m_moneyInReach = true;
+    std::ranges::copy(opened.span, m_before.bytes.begin());
+  }
+
+  void writeWholeNewFile() {
+    std::vector<std::uint8_t> content = m_decoded.content;
+    writeRam(content, m_decoded.ram, PartyToMoneyRegion, m_wanted.bytes);
+    std::vector<std::uint8_t> newFile;
+    if (MaybeRefusal refusal = m_container->encode(m_fileBytes, content, newFile))
+      failWith(refusal->code, refusal->reason + "; the file was not changed");
+    // The new file takes the state's name; the old one is closed first, as Windows needs.
+    if (const std::error_code code = m_file->close())
+      failWith(code, reasonText(code) + "; the file was not changed");
+    const WholeFileOutcome outcome = replaceWholeFile(m_path, newFile, m_files.replacements());
+    if (!outcome.replaced) failWith(outcome.code, outcome.reason);
+    m_state.Party = decodePartyBlock(m_wanted.block());
+    m_state.Loaded = 1;
+    m_state.LastRead = BlockOnDisk::asRead(m_path, m_wanted.blockCopy());
+    m_fileBytes = std::move(newFile);
+    m_fileLength = m_fileBytes.size();
+    m_left = m_wanted;
+    m_saved = true;
+    // The new party is in the file; only the folder's flush failed.
+    if (outcome.code) failWith(outcome.code, outcome.reason);
   }
 
   // The emulator may have saved its state again since the party was read; writing now would put
@@ -450,6 +508,8 @@ class StateSave::Steps {
   std::uint64_t m_fileLength = 0;
   bool m_readWhole = false;
   PartyPlace m_place;
+  const ContainerFormat* m_container = nullptr;  // a compressed state, written as a new file
+  DecodedState m_decoded;
   SpanBytes m_left;  // what a save that succeeded left in the file
   bool m_saved = false;
 
@@ -496,10 +556,19 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   std::size_t got = 0;
   if (const std::error_code code = file->readAt(0, head, got)) fail(FileAction::Load, path, code);
   const PartySearch search = findParty(head.first(got), length, *file);
-  if (!search.place)
-    fail(FileAction::Load, path,
-         search.code.category() == formatCategory() ? StateFileErrc::NotGenecystState : search.code,
-         search.reason);
+  if (search.container != nullptr) {
+    const OpenedContainer opened = openContainer(*search.container, length, *file);
+    if (opened.code) fail(FileAction::Load, path, stateFileCode(opened.code), opened.reason);
+    if (const std::error_code code = file->close()) fail(FileAction::Load, path, code);
+    if (seen != nullptr) *seen = fingerprintOf(length, opened.fileBytes, opened.span);
+    PartyBlockBytes block;
+    std::copy_n(opened.span.begin(), block.size(), block.begin());
+    state.Party = decodePartyBlock(block);
+    state.Loaded = 1;
+    state.LastRead = BlockOnDisk::asRead(path, block);
+    return;
+  }
+  if (!search.place) fail(FileAction::Load, path, stateFileCode(search.code), search.reason);
   const PartyPlace place = *search.place;
   const std::size_t spanLength = spanBytesHeld(place, length);
   std::array<std::uint8_t, PartySpanLength> span{};

@@ -32,7 +32,15 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
   std::array<std::uint8_t, PartySpanLength> span{};
   std::size_t gotSpan = 0;
   // A file of no layout the editor knows has only its length and first bytes to compare.
-  if (const PartySearch search = findParty(head, length, *file); search.place) {
+  const PartySearch search = findParty(head, length, *file);
+  if (search.container != nullptr) {
+    // Compressed states are small, and bounded: what matters is in the decoded content.
+    const OpenedContainer opened = openContainer(*search.container, length, *file);
+    file->close();
+    if (opened.code) return fingerprintOf(length, opened.fileBytes, {});
+    return fingerprintOf(length, opened.fileBytes, opened.span);
+  }
+  if (search.place) {
     const std::size_t held = spanBytesHeld(*search.place, length);
     if (file->readAt(search.place->spanOffset, std::span(span).first(held), gotSpan))
       return std::nullopt;

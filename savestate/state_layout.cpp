@@ -10,7 +10,7 @@ PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t le
                       OpenFile& file) {
   Recognised found;
   const auto refused = [](Refusal refusal) {
-    return PartySearch{std::nullopt, refusal.code, std::move(refusal.reason)};
+    return PartySearch{std::nullopt, nullptr, refusal.code, std::move(refusal.reason)};
   };
   if (MaybeRefusal refusal =
           recognise(firstBytes.first(std::min(firstBytes.size(), FirstBytesNeeded)), found)) {
@@ -19,11 +19,7 @@ PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t le
       refusal->reason = "it does not begin with the bytes of a Genecyst save state (GST)";
     return refused(std::move(*refusal));
   }
-  if (found.inPlace == nullptr)
-    return refused({FormatErrc::RefusedFormat,
-                    "it is " + std::string(found.container->what()) +
-                        ", which the editor cannot write into yet; turn off the emulator's state "
-                        "compression and save the state again"});
+  if (found.inPlace == nullptr) return {std::nullopt, found.container, {}, {}};
   // The headers the walk needs come from the first read where they lie in it.
   const ReadAt read = [&](std::uint64_t offset, std::span<std::uint8_t> buffer, std::size_t& got) {
     if (offset + buffer.size() <= firstBytes.size()) {
@@ -37,7 +33,7 @@ PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t le
   RamPlacement ram;
   if (MaybeRefusal refusal = found.inPlace->locateRam(StateReader(read, length), ram))
     return refused(std::move(*refusal));
-  return {PartyPlace{stateRange(ram, PartyToMoneyRegion).offset, ram.order}, {}, {}};
+  return {PartyPlace{stateRange(ram, PartyToMoneyRegion).offset, ram.order}, nullptr, {}, {}};
 }
 
 std::size_t spanBytesHeld(const PartyPlace& place, std::uint64_t length) {
@@ -45,6 +41,42 @@ std::size_t spanBytesHeld(const PartyPlace& place, std::uint64_t length) {
   if (length <= place.spanOffset) return 0;
   return static_cast<std::size_t>(
       std::min<std::uint64_t>(length - place.spanOffset, PartyBlockSize));
+}
+
+OpenedContainer openContainer(const ContainerFormat& container, std::uint64_t length,
+                              OpenFile& file, std::vector<std::uint8_t> alreadyRead) {
+  OpenedContainer opened;
+  if (MaybeRefusal refusal = refuseContainerLength(container, length)) {
+    opened.code = refusal->code;
+    opened.reason = std::move(refusal->reason);
+    return opened;
+  }
+  // Read whole, and one byte more: a container changing meanwhile decodes to nothing true.
+  opened.fileBytes = std::move(alreadyRead);
+  if (opened.fileBytes.size() != length) {
+    opened.fileBytes.resize(static_cast<std::size_t>(length) + 1);
+    std::size_t got = 0;
+    if (const std::error_code code = file.readAt(0, opened.fileBytes, got)) {
+      opened.code = code;
+      return opened;
+    }
+    opened.fileBytes.resize(got);
+  }
+  if (opened.fileBytes.size() != length) {
+    opened.changedWhileRead = true;
+    opened.code = FormatErrc::Damaged;
+    opened.reason = "the file changed while it was read";
+    return opened;
+  }
+  if (MaybeRefusal refusal = decodeState(container, opened.fileBytes, opened.decoded)) {
+    opened.code = refusal->code;
+    opened.reason = std::move(refusal->reason);
+    return opened;
+  }
+  const std::vector<std::uint8_t> span =
+      readRam(opened.decoded.content, opened.decoded.ram, PartyToMoneyRegion);
+  std::copy(span.begin(), span.end(), opened.span.begin());
+  return opened;
 }
 
 }  // namespace varnok

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "character_record.h"
 #include "file_system.h"
+#include "formats/format.h"
 #include "formats/ram_placement.h"
+#include "formats/state_formats.h"
 
 namespace varnok {
 
@@ -31,17 +35,32 @@ inline constexpr std::size_t FirstReadLength = MoneyEnd;
 
 struct PartySearch {
   std::optional<PartyPlace> place;
+  const ContainerFormat* container = nullptr;  // a compressed state, read whole and decoded
   std::error_code code;  // why not, with reason: a refusal of the format, or a failed read
   std::string reason;
 };
 
 // Finds the party in the state of length bytes open as file, from the first bytes read from its
-// start (firstBytes, as many as were read) and, where the format has them, its headers.
+// start (firstBytes, as many as were read) and, where the format has them, its headers; or names
+// the container a compressed state comes in.
 PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t length,
                       OpenFile& file);
 
 // How many bytes of the span a state of length bytes holds that the editor reads and compares:
 // the whole span when the file reaches the money, else the block alone (or what there is of it).
 std::size_t spanBytesHeld(const PartyPlace& place, std::uint64_t length);
+
+// A compressed state read whole and decoded: its file's bytes, its content, and the span from the
+// party through the money in the 68000's order. Refused (code, reason) as a load or save refuses.
+struct OpenedContainer {
+  std::vector<std::uint8_t> fileBytes;
+  DecodedState decoded;
+  std::array<std::uint8_t, PartySpanLength> span{};
+  std::error_code code;
+  std::string reason;
+  bool changedWhileRead = false;  // the file was not length bytes long when read
+};
+OpenedContainer openContainer(const ContainerFormat& container, std::uint64_t length,
+                              OpenFile& file, std::vector<std::uint8_t> alreadyRead = {});
 
 }  // namespace varnok

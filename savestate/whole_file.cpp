@@ -95,7 +95,7 @@ WholeFileOutcome replaceWholeFile(const std::filesystem::path& state,
     return {code, true,
             "the file holds the new state, but flushing its folder to the disk failed (" +
                 reasonText(code) + "), so after a power cut it may hold the old one"};
-  return {};
+  return {{}, true, {}};
 }
 
 }  // namespace varnok

@@ -44,7 +44,8 @@ ReplacementFiles& systemReplacementFiles();
 
 struct WholeFileOutcome {
   std::error_code code;
-  // Whether the state now holds the new bytes (also when only the folder's flush failed).
+  // Whether the state now holds the new bytes: after a success, and when only the folder's
+  // flush failed.
   bool replaced = false;
   // For a failure, one clause that says what failed and what the state then holds.
   std::string reason;

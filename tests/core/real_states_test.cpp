@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "core/temp_state_file.h"
+#include "savestate/formats/state_formats.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
 
@@ -83,6 +84,64 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealStateFiles,
                          [](const ::testing::TestParamInfo<RealState>& info) {
                            std::string name;
                            for (const char c : std::string(info.param.file))
+                             name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                           return name;
+                         });
+
+// A compressed state is saved as a whole new file: decoded, it holds what the old one did but for
+// the edit, and its emulator's container stays whole.
+class CompressedStateFiles : public ::testing::TestWithParam<const char*> {};
+
+DecodedState decoded(const Bytes& file) {
+  Recognised found;
+  EXPECT_EQ(recognise(std::span(file).first(FirstBytesNeeded), found), std::nullopt);
+  DecodedState state;
+  EXPECT_NE(found.container, nullptr);
+  if (found.container != nullptr) {
+    EXPECT_EQ(decodeState(*found.container, file, state), std::nullopt);
+  }
+  return state;
+}
+
+TEST_P(CompressedStateFiles, LoadShowsThePatternAndASaveChangesOnlyTheEdit) {
+  TempFolder folder;
+  const Bytes original = readAll(fs::path(VARNOK_REAL_STATES) / GetParam());
+  const fs::path path = folder.file(GetParam(), original);
+  EditorState state;
+  LoadState(state, path);
+  EXPECT_EQ(encodePartyBlock(state.Party), pattern());
+
+  state.Party[1].Level = 0xEE;
+  MoneyOn money;
+  SaveState(state, path, IfChangedOnDisk::Refuse, money);
+
+  const DecodedState before = decoded(original);
+  const DecodedState after = decoded(readAll(path));
+  ASSERT_EQ(after.content.size(), before.content.size());
+  EXPECT_EQ(after.ram, before.ram);
+  Bytes expected = before.content;
+  Bytes changed(PartyToMoneyRegion.length);
+  changed = readRam(before.content, before.ram, PartyToMoneyRegion);
+  changed[11] = 0xEE;
+  std::copy(MaxMoneyBytes.begin(), MaxMoneyBytes.end(),
+            changed.begin() + (MoneyRegion.address - PartyRegion.address));
+  writeRam(expected, before.ram, PartyToMoneyRegion, changed);
+  EXPECT_EQ(differingOffsets(after.content, expected), std::vector<std::size_t>{});
+
+  EditorState again;
+  LoadState(again, path);
+  EXPECT_EQ(again.Party[1].Level, 0xEE);
+  // A second save with nothing changed asks nothing and changes nothing that matters.
+  SaveState(again, path);
+  EXPECT_EQ(decoded(readAll(path)).content, after.content);
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulators, CompressedStateFiles,
+                         ::testing::Values("retroarch-gpgx-compressed.state",
+                                           "retroarch-picodrive-compressed.state", "mednafen.mc0"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           std::string name;
+                           for (const char c : std::string(info.param))
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
