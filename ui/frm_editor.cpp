@@ -129,6 +129,11 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
 
 frmEditor::~frmEditor() = default;
 
+void frmEditor::setFileSystem(FileSystem& files) {
+  m_files = &files;
+  m_watcher->setFileSystem(files);
+}
+
 void frmEditor::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
@@ -254,8 +259,9 @@ void frmEditor::loadChosenFile() {
   std::optional<FailureText> failure;
   // The state is the editor's to follow again: the next save copies it.
   if (m_backups) m_backups->forgetAll();
+  StateFingerprint loaded;
   try {
-    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files);
+    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files, &loaded);
   } catch (const StateFileError& error) {
     failure = describeLoadFailure(error);
     if (m_state.LastRead)
@@ -264,7 +270,7 @@ void frmEditor::loadChosenFile() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-  if (!failure) m_watcher->follow(fromPath(m_state.LastRead->path));
+  if (!failure) m_watcher->follow(m_state.LastRead->path, loaded);
   if (failure) m_messages->showFailure(*failure);
 }
 
@@ -282,7 +288,11 @@ void frmEditor::followChangedFile() {
   const std::filesystem::path path = m_state.LastRead->path;
   std::optional<FailureText> failure;
   try {
-    LoadState(m_state, path, m_host, *m_files);
+    // What this read found is what the page shows: a save landing since the watch looked is
+    // the next change.
+    StateFingerprint reloaded;
+    LoadState(m_state, path, m_host, *m_files, &reloaded);
+    m_watcher->takeAsSeen(reloaded);
   } catch (const StateFileError& error) {
     failure = describe(error);
     failure->reason += QStringLiteral(
