@@ -13,8 +13,7 @@ StateFileWatcher::StateFileWatcher(QObject* parent) : QObject(parent) {
 
 StateFileWatcher::~StateFileWatcher() = default;
 
-void StateFileWatcher::follow(const std::filesystem::path& path,
-                              const StateFingerprint& asLoaded) {
+void StateFileWatcher::follow(const std::filesystem::path& path, const StateFingerprint& asLoaded) {
   if (!m_notifier) {
     m_notifier = std::make_unique<FileChangeNotifier>();
     // Every write, truncation or rename starts the wait again, so only the last one counts.
