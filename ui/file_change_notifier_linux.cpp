@@ -1,4 +1,5 @@
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QSocketNotifier>
@@ -58,9 +59,12 @@ class FileChangeNotifier::Watch {
   }
 
   // The file now at the path, which after a rename or a new file there is another than before;
-  // nothing when no file is there, until one is put there.
+  // nothing when no regular file is there, until one is put there. A link to /dev/null would
+  // otherwise tell of every write any program makes to it.
   void watchTheFile() {
-    const int now = ::inotify_add_watch(m_fd, m_path.c_str(), FileEvents);
+    struct stat info {};
+    const bool regular = ::stat(m_path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    const int now = regular ? ::inotify_add_watch(m_fd, m_path.c_str(), FileEvents) : -1;
     if (now != m_fileWatch && m_fileWatch != m_folderWatch) forget(m_fileWatch);
     m_fileWatch = now;
   }
