@@ -136,6 +136,11 @@ frmEditor::frmEditor(EditorState& state, QWidget* parent)
 
 frmEditor::~frmEditor() = default;
 
+void frmEditor::setFileSystem(FileSystem& files) {
+  m_files = &files;
+  m_watcher->setFileSystem(files);
+}
+
 void frmEditor::buildMenus() {
   QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
   file->setObjectName(QStringLiteral("mnuFile"));
@@ -261,8 +266,9 @@ void frmEditor::loadChosenFile() {
   std::optional<FailureText> failure;
   // The state is the editor's to follow again: the next save copies it.
   if (m_backups) m_backups->forgetAll();
+  StateFingerprint loaded;
   try {
-    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files);
+    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files, &loaded);
   } catch (const StateFileError& error) {
     failure = describeLoadFailure(error);
     if (m_state.LastRead)
@@ -271,7 +277,7 @@ void frmEditor::loadChosenFile() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-  if (!failure) m_watcher->follow(fromPath(m_state.LastRead->path));
+  if (!failure) m_watcher->follow(m_state.LastRead->path, loaded);
   if (failure) m_messages->showFailure(*failure);
 }
 
@@ -289,7 +295,11 @@ void frmEditor::followChangedFile() {
   const std::filesystem::path path = m_state.LastRead->path;
   std::optional<FailureText> failure;
   try {
-    LoadState(m_state, path, m_host, *m_files);
+    // What this read found is what the page shows: a save landing since the watch looked is
+    // the next change.
+    StateFingerprint reloaded;
+    LoadState(m_state, path, m_host, *m_files, &reloaded);
+    m_watcher->takeAsSeen(reloaded);
   } catch (const StateFileError& error) {
     failure = describe(error);
     failure->reason += QStringLiteral(
@@ -308,10 +318,10 @@ void frmEditor::mnuFileSaveClick() {
     path = m_dialog->chosenPath();
   else
     return;  // nothing was ever chosen: there is no file to save to
-  // A save that went through tells the watcher what it left. Any other leaves the file to the
-  // watcher: a change of another program that the player chose not to write over comes to the
-  // page as it would have without the save, and bytes a failed save left are no change to a page
-  // with edits pending.
+  // A save that went through tells the watcher what it left. A failure that was shown takes the
+  // file as it now is, so the watch does not tell of it again. A question the player cancelled
+  // leaves the file to the watcher: a change of another program that the player chose not to
+  // write over comes to the page as it would have without the save.
   SaveOutcome outcome = SaveOutcome::Cancelled;
   try {
     outcome = saveInto(path, IfChangedOnDisk::Refuse);
@@ -319,6 +329,7 @@ void frmEditor::mnuFileSaveClick() {
     FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
       m_messages->showFailure(text);
+      m_watcher->takeAsSeen();
       return;
     }
     text.reason += QStringLiteral(
@@ -331,6 +342,7 @@ void frmEditor::mnuFileSaveClick() {
       outcome = saveInto(path, IfChangedOnDisk::Overwrite);
     } catch (const StateFileError& retry) {
       m_messages->showFailure(describe(retry));
+      m_watcher->takeAsSeen();
     }
   }
   // The window shows nothing for a save; a screen reader says it went through.

@@ -41,7 +41,7 @@ class frmEditor : public QMainWindow {
     m_backups = std::move(backups);
   }
   // Tests put a file layer with faults in; the window keeps only a reference.
-  void setFileSystem(FileSystem& files) { m_files = &files; }
+  void setFileSystem(FileSystem& files);
 
   // The Load command with path taken as chosen in the dialog: a state named on the command line or
   // dropped on the window is loaded here, by the name exactly as it came.
