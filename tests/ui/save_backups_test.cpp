@@ -424,7 +424,8 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
     backups.forget(state.path);
     expected.prepend(QDir::toNativeSeparators(fromPath(backUpBeforeSave(backups, state.path))));
   }
-  const CommandLine command = readCommandLine({"varnok-editor", "--backups", state.path});
+  const std::optional<Reply> reply =
+      replyTo(readCommandLine({"varnok-editor", "--backups", state.path}, {}));
   const std::vector<std::filesystem::path> made = listBackups(backupFolder(), state.path);
   for (const auto& path : {state.path, sameName.path})
     for (const auto& backup : listBackups(backupFolder(), path)) std::filesystem::remove(backup);
@@ -433,10 +434,11 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
   else
     qputenv("XDG_DATA_HOME", previous);
 
-  QCOMPARE(command.exitStatus.value_or(-1), 0);
-  QCOMPARE(command.errors, QString());
-  QCOMPARE(command.output.split(u'\n', Qt::SkipEmptyParts), expected);
-  QCOMPARE(command.output.isEmpty() || command.output.endsWith(u'\n'), true);
+  QVERIFY(reply);
+  QCOMPARE(reply->exitStatus, 0);
+  QCOMPARE(reply->errors, QString());
+  QCOMPARE(reply->output.split(u'\n', Qt::SkipEmptyParts), expected);
+  QCOMPARE(reply->output.isEmpty() || reply->output.endsWith(u'\n'), true);
   QCOMPARE(made.size(), static_cast<std::size_t>(copies));
 }
 
