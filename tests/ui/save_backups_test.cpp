@@ -41,25 +41,18 @@ class FullDisk final : public FileSystem {
   }
 
  private:
-  class File final : public OpenFile {
+  class File final : public ForwardingFile {
    public:
-    File(std::unique_ptr<OpenFile> real, bool& full) : m_real(std::move(real)), m_full(full) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
-    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                           std::size_t& got) override {
-      return m_real->readAt(offset, buffer, got);
-    }
+    File(std::unique_ptr<OpenFile> real, bool& full)
+        : ForwardingFile(std::move(real)), m_full(full) {}
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {
       written = 0;
       if (m_full) return std::make_error_code(std::errc::no_space_on_device);
-      return m_real->writeAt(offset, data, written);
+      return ForwardingFile::writeAt(offset, data, written);
     }
-    std::error_code flush() override { return m_real->flush(); }
-    std::error_code close() override { return m_real->close(); }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     bool& m_full;
   };
 };
