@@ -5,10 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh check
+source scripts/lib/checks.sh
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-step() { echo "== $*"; }
 
 mapfile -t packages < <(scripts/package.sh | tail -n 2)
 deb=$(printf '%s\n' "${packages[@]}" | grep '\.deb$' || true)
