@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh bench
+source scripts/lib/virtual-display.sh
 
 cmake --preset release >/dev/null
 cmake --build --preset release --target save_calls reference_backup idle_floor varnok-editor \
@@ -138,11 +139,11 @@ printf '\n%-40s %8s %8s %7s %8s %8s %7s\n' "idle over 10 s, state loaded and wat
 idle_row "as started (tab strip focused), offscreen" offscreen none
 if command -v Xvfb >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1; then
   # A display of its own: Xvfb names the first free one.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-  pids+=("$!")
-  for _ in $(seq 50); do [ -s "$out/display" ] && break; sleep 0.1; done
-  DISPLAY=":$(head -n1 "$out/display")"
-  export DISPLAY QT_QPA_PLATFORM=xcb
+  started=0
+  start_virtual_display "$out" && started=1
+  pids+=("$virtual_display_pid")
+  ((started)) || { cat "$out/xvfb.log" >&2; exit 1; }
+  export QT_QPA_PLATFORM=xcb
   idle_row "as started (tab strip focused), Xvfb" xvfb none
   idle_row "a text box focused, Xvfb" xvfb box
 fi

@@ -42,6 +42,7 @@
 #include "savestate/formats/state_formats.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
+#include "tests/support/forwarding_file.h"
 #include "ui/frm_editor.h"
 #include "ui/open_dialog.h"
 #include "ui/paths.h"
@@ -140,23 +141,10 @@ bench::BareWidgets& bareWithTabs(int first, int second) {
 
 // Saves go to the device as in the editor, but the flush is skipped: it measures the disk, not
 // the program.
-class NoFlushFile final : public OpenFile {
+class NoFlushFile final : public testing::ForwardingFile {
  public:
-  explicit NoFlushFile(std::unique_ptr<OpenFile> file) : m_file(std::move(file)) {}
-  std::error_code size(std::uint64_t& bytes) override { return m_file->size(bytes); }
-  std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                         std::size_t& bytesRead) override {
-    return m_file->readAt(offset, buffer, bytesRead);
-  }
-  std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
-                          std::size_t& bytesWritten) override {
-    return m_file->writeAt(offset, data, bytesWritten);
-  }
+  using ForwardingFile::ForwardingFile;
   std::error_code flush() override { return {}; }
-  std::error_code close() override { return m_file->close(); }
-
- private:
-  std::unique_ptr<OpenFile> m_file;
 };
 
 class NoFlushFileSystem final : public FileSystem {

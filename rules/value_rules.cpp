@@ -154,6 +154,15 @@ std::optional<LeadingText> leadingText(std::u16string_view text) {
   return std::nullopt;
 }
 
+// What a box holds is nearly always a few plain digits: a whole number with nothing to round,
+// read without the general reading. Nine digits at most, so that it fits an int.
+std::optional<int> plainDigits(std::u16string_view text) {
+  if (text.empty() || text.size() > 9 || !std::ranges::all_of(text, isDigit)) return std::nullopt;
+  int value = 0;
+  for (const char16_t c : text) value = value * 10 + (c - u'0');
+  return value;
+}
+
 // The decimal number rounded to the nearest whole number, halves to even, held within 0 to 255;
 // exact on the digits, so a long fraction just above or below a half rounds the right way.
 std::uint8_t roundedByte(const DecimalText& number) {
@@ -177,12 +186,7 @@ std::uint8_t roundedByte(const DecimalText& number) {
 }  // namespace
 
 std::optional<double> leadingNumber(std::u16string_view text) {
-  // What a box holds is nearly always a few plain digits, which read exactly as a whole number.
-  if (!text.empty() && text.size() <= 9 && std::ranges::all_of(text, isDigit)) {
-    double value = 0;
-    for (const char16_t c : text) value = value * 10 + (c - u'0');
-    return value;
-  }
+  if (const std::optional<int> whole = plainDigits(text)) return *whole;
   const std::optional<LeadingText> number = leadingText(text);
   if (!number) return std::nullopt;
   return number->radixValue ? *number->radixValue : toDouble(number->decimal);
@@ -206,12 +210,8 @@ void ClampText(ClampBox& box, std::int32_t limit) {
 }
 
 std::optional<std::uint8_t> boxTextToByte(std::u16string_view text) {
-  // A box's text is nearly always plain digits, a whole number with nothing to round.
-  if (!text.empty() && text.size() <= 9 && std::ranges::all_of(text, isDigit)) {
-    int value = 0;
-    for (const char16_t c : text) value = value * 10 + (c - u'0');
-    return static_cast<std::uint8_t>(std::min(value, 255));
-  }
+  if (const std::optional<int> whole = plainDigits(text))
+    return static_cast<std::uint8_t>(std::min(*whole, 255));
   const std::optional<LeadingText> number = leadingText(text);
   if (!number) return std::nullopt;
   if (!number->radixValue) return roundedByte(number->decimal);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <span>
 #include <string>
-#include <string_view>
 
 namespace varnok {
 
@@ -69,7 +68,6 @@ struct CharacterRecord {
 // One entry of the record layout: which member sits where in the 56 bytes. The name is text and
 // goes through the name codec; every other member is copied byte for byte through its accessor.
 struct MemberLayout {
-  std::string_view member;
   std::size_t offset;
   std::size_t width;
   std::span<std::uint8_t> (*bytes)(CharacterRecord&);                   // null for Name
@@ -79,23 +77,22 @@ struct MemberLayout {
 namespace layout_detail {
 
 template <auto Member>
-constexpr MemberLayout byteMember(std::string_view name, std::size_t offset) {
-  return {name, offset, 1,
-          [](CharacterRecord& r) { return std::span<std::uint8_t>(&(r.*Member), 1); },
+constexpr MemberLayout byteMember(std::size_t offset) {
+  return {offset, 1, [](CharacterRecord& r) { return std::span<std::uint8_t>(&(r.*Member), 1); },
           [](const CharacterRecord& r) { return std::span<const std::uint8_t>(&(r.*Member), 1); }};
 }
 
 template <auto Member>
-constexpr MemberLayout bytesMember(std::string_view name, std::size_t offset) {
+constexpr MemberLayout bytesMember(std::size_t offset) {
   using Array = std::remove_cvref_t<decltype(std::declval<CharacterRecord>().*Member)>;
-  return {name, offset, std::tuple_size_v<Array>,
+  return {offset, std::tuple_size_v<Array>,
           [](CharacterRecord& r) { return std::span<std::uint8_t>(r.*Member); },
           [](const CharacterRecord& r) { return std::span<const std::uint8_t>(r.*Member); }};
 }
 
 template <auto Member, std::size_t Index>
-constexpr MemberLayout elementMember(std::string_view name, std::size_t offset) {
-  return {name, offset, 1,
+constexpr MemberLayout elementMember(std::size_t offset) {
+  return {offset, 1,
           [](CharacterRecord& r) { return std::span<std::uint8_t>(&(r.*Member)[Index], 1); },
           [](const CharacterRecord& r) {
             return std::span<const std::uint8_t>(&(r.*Member)[Index], 1);
@@ -109,45 +106,48 @@ constexpr MemberLayout elementMember(std::string_view name, std::size_t offset) 
 inline constexpr std::array<MemberLayout, 37> RecordLayout = [] {
   using namespace layout_detail;
   using R = CharacterRecord;
+  // Kept as one member to a line.
+  // clang-format off
   return std::array<MemberLayout, 37>{{
-      {"Name", 0, NameLength, nullptr, nullptr},
-      bytesMember<&R::Opaque8>("opaque 16-bit", 8),
-      byteMember<&R::Class>("Class", 10),
-      byteMember<&R::Level>("Level", 11),
-      byteMember<&R::Opaque12>("opaque", 12),
-      byteMember<&R::HPL>("HPL", 13),
-      byteMember<&R::Opaque14>("opaque", 14),
-      byteMember<&R::HPR>("HPR", 15),
-      byteMember<&R::MPL>("MPL", 16),
-      byteMember<&R::MPR>("MPR", 17),
-      byteMember<&R::ATTL>("ATTL", 18),
-      byteMember<&R::ATTR>("ATTR", 19),
-      byteMember<&R::DEFL>("DEFL", 20),
-      byteMember<&R::DEFR>("DEFR", 21),
-      byteMember<&R::AGIL>("AGIL", 22),
-      byteMember<&R::AGIR>("AGIR", 23),
-      byteMember<&R::MOVL>("MOVL", 24),
-      byteMember<&R::MOVR>("MOVR", 25),
-      bytesMember<&R::Opaque26>("opaque 32-bit", 26),
-      bytesMember<&R::Opaque30>("opaque 16-bit", 30),
-      byteMember<&R::Opaque32>("opaque", 32),
-      elementMember<&R::Item, 0>("Item(0)", 33),
-      elementMember<&R::ItemSpacers, 0>("opaque", 34),
-      elementMember<&R::Item, 1>("Item(1)", 35),
-      elementMember<&R::ItemSpacers, 1>("opaque", 36),
-      elementMember<&R::Item, 2>("Item(2)", 37),
-      elementMember<&R::ItemSpacers, 2>("opaque", 38),
-      elementMember<&R::Item, 3>("Item(3)", 39),
-      elementMember<&R::Magic, 0>("Magic(0)", 40),
-      elementMember<&R::Magic, 1>("Magic(1)", 41),
-      elementMember<&R::Magic, 2>("Magic(2)", 42),
-      elementMember<&R::Magic, 3>("Magic(3)", 43),
-      byteMember<&R::Ailments>("Ailments", 44),
-      bytesMember<&R::Opaque45>("opaque 32-bit", 45),
-      bytesMember<&R::Opaque49>("opaque 32-bit", 49),
-      bytesMember<&R::Opaque53>("opaque 16-bit", 53),
-      byteMember<&R::Opaque55>("opaque", 55),
+      {0, NameLength, nullptr, nullptr},  // Name
+      bytesMember<&R::Opaque8>(8),
+      byteMember<&R::Class>(10),
+      byteMember<&R::Level>(11),
+      byteMember<&R::Opaque12>(12),
+      byteMember<&R::HPL>(13),
+      byteMember<&R::Opaque14>(14),
+      byteMember<&R::HPR>(15),
+      byteMember<&R::MPL>(16),
+      byteMember<&R::MPR>(17),
+      byteMember<&R::ATTL>(18),
+      byteMember<&R::ATTR>(19),
+      byteMember<&R::DEFL>(20),
+      byteMember<&R::DEFR>(21),
+      byteMember<&R::AGIL>(22),
+      byteMember<&R::AGIR>(23),
+      byteMember<&R::MOVL>(24),
+      byteMember<&R::MOVR>(25),
+      bytesMember<&R::Opaque26>(26),
+      bytesMember<&R::Opaque30>(30),
+      byteMember<&R::Opaque32>(32),
+      elementMember<&R::Item, 0>(33),
+      elementMember<&R::ItemSpacers, 0>(34),
+      elementMember<&R::Item, 1>(35),
+      elementMember<&R::ItemSpacers, 1>(36),
+      elementMember<&R::Item, 2>(37),
+      elementMember<&R::ItemSpacers, 2>(38),
+      elementMember<&R::Item, 3>(39),
+      elementMember<&R::Magic, 0>(40),
+      elementMember<&R::Magic, 1>(41),
+      elementMember<&R::Magic, 2>(42),
+      elementMember<&R::Magic, 3>(43),
+      byteMember<&R::Ailments>(44),
+      bytesMember<&R::Opaque45>(45),
+      bytesMember<&R::Opaque49>(49),
+      bytesMember<&R::Opaque53>(53),
+      byteMember<&R::Opaque55>(55),
   }};
+  // clang-format on
 }();
 
 constexpr bool layoutIsGapless() {

@@ -61,18 +61,10 @@ constexpr std::size_t NameMember = 0;
 static_assert(RecordLayout[NameMember].bytes == nullptr && RecordLayout[NameMember].offset == 0,
               "the name is the layout's first member and the only one through the name codec");
 
-CharacterRecord decodeRecordAt(std::span<const std::uint8_t, PartyBlockSize> block,
-                               std::size_t index) {
-  const auto bytes = block.subspan(index * RecordSize).first<RecordSize>();
-  // The name is made once, straight into the record.
-  CharacterRecord record{decodeName(bytes.first<NameLength>())};
-  copyIn(record, bytes, std::make_index_sequence<RecordLayout.size()>());
-  return record;
-}
-
 }  // namespace
 
 CharacterRecord decodeRecord(std::span<const std::uint8_t, RecordSize> bytes) {
+  // The name is made once, straight into the record.
   CharacterRecord record{decodeName(bytes.first<NameLength>())};
   copyIn(record, bytes, std::make_index_sequence<RecordLayout.size()>());
   return record;
@@ -87,7 +79,8 @@ RecordBytes encodeRecord(const CharacterRecord& record) {
 
 PartyBlock decodePartyBlock(std::span<const std::uint8_t, PartyBlockSize> bytes) {
   return PartyBlock([&]<std::size_t... Index>(std::index_sequence<Index...>) {
-    return std::array<CharacterRecord, CharacterCount>{decodeRecordAt(bytes, Index)...};
+    return std::array<CharacterRecord, CharacterCount>{
+        decodeRecord(bytes.subspan<Index * RecordSize, RecordSize>())...};
   }(std::make_index_sequence<CharacterCount>()));
 }
 

@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh bench
+source scripts/lib/virtual-display.sh
 
 counted_runs=${1:-5}
 timed_runs=${2:-21}
@@ -66,13 +67,11 @@ instructions() {
 }
 
 # Wall time: a virtual X display of its own, no window manager.
-mkfifo "$out/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$out/display" >"$out/xvfb.log" 2>&1 &
-xvfb_pid=$!
-read -r display <"$out/display" || { cat "$out/xvfb.log" >&2; exit 1; }
+start_virtual_display "$out" || { cat "$out/xvfb.log" >&2; exit 1; }
+xvfb_pid=$virtual_display_pid
 for i in $(seq "$timed_runs"); do
   for program in open_dialog_editor open_dialog_bare; do
-    QT_QPA_PLATFORM=xcb DISPLAY=:$display run "$program.x$i" "$program" >>"$out/$program.ms"
+    QT_QPA_PLATFORM=xcb run "$program.x$i" "$program" >>"$out/$program.ms"
   done
 done
 for program in open_dialog_editor open_dialog_bare; do check_dialogs "$out/$program.ms"; done

@@ -12,7 +12,7 @@
 #   scripts/bench-windows.sh [PAIRS]     PAIRS of starts, 20 unless given
 set -euo pipefail
 cd "$(dirname "$0")/.."
-source scripts/virtual-display.sh
+source scripts/lib/virtual-display.sh
 repo=$PWD
 pairs=${1:-20}
 

@@ -5,21 +5,20 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh check
+source scripts/lib/checks.sh
 
-mime_type=application/x-genecyst-state
-mime_icon=application-x-genecyst-state
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-step() { echo "== $*"; }
 
 mapfile -t packages < <(scripts/package.sh | tail -n 2)
 deb=$(printf '%s\n' "${packages[@]}" | grep '\.deb$' || true)
 tgz=$(printf '%s\n' "${packages[@]}" | grep '\.tar\.gz$' || true)
 [ -f "$deb" ] || fail "no Debian package was made"
 [ -f "$tgz" ] || fail "no tar archive was made"
-# The desktop id and the icon sizes, which CMakeLists.txt keeps, from the build.
+# The desktop id, the icon sizes and the states' file type, which CMakeLists.txt keeps, from the
+# build.
 app_id=
 icon_sizes=()
+mime_type=
+mime_icon=
 # shellcheck source=/dev/null
 source build/release/project_facts.sh
 

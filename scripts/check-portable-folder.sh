@@ -14,8 +14,8 @@ mapfile -t host_libraries < <(grep -v -e '^#' -e '^$' "$2")
 # The oldest systems the folder is for: Ubuntu 22.04's glibc, GCC 12's libstdc++.
 declare -A newest=([GLIBC]=2.35 [GLIBCXX]=3.4.30 [CXXABI]=1.3.13)
 
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+# shellcheck source=scripts/lib/checks.sh
+source "$(dirname "$0")/lib/checks.sh"
 left_to_host() {
   local pattern
   for pattern in "${host_libraries[@]}"; do

@@ -11,6 +11,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/setup.sh portable
+source scripts/lib/checks.sh
+source scripts/lib/virtual-display.sh
 [ "$(id -u)" -eq 0 ] || { echo "$0 needs root, for chroot and mount." >&2; exit 1; }
 
 archive=$(scripts/package-portable.sh | tail -n 1)
@@ -29,10 +31,6 @@ host_packages=(libc6 libstdc++6 libgl1 libegl1 libopengl0 libx11-6 libx11-xcb1 l
   libwayland-cursor0 libwayland-egl1)
 declare -A release_packages=([bookworm]=libpng16-16 [trixie]=libpng16-16t64)
 systems_cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-editor/portable-systems
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-step() { echo "== $*"; }
 
 work=$(mktemp -d)
 mounts=()
@@ -57,11 +55,13 @@ cleanup() {
 trap cleanup EXIT
 
 # An X server of this machine; its socket is what the fresh systems are given.
-display=90
-while [ -e "/tmp/.X11-unix/X$display" ]; do display=$((display + 1)); done
-Xvfb ":$display" -nolisten tcp -screen 0 1280x800x24 >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 50); do [ -S "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
+display=
+if start_virtual_display "$work" 1280x800x24; then
+  display=${DISPLAY#:}
+else
+  fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+fi
+xvfb_pid=$virtual_display_pid
 # And a Wayland compositor; the fresh systems are given its socket's folder.
 wayland_runtime=$work/wayland-runtime
 wayland_socket=wayland-varnok

@@ -15,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 source scripts/setup.sh windows
-source scripts/virtual-display.sh
+source scripts/lib/virtual-display.sh
 
 packages=$repo/build/windows/packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)

@@ -42,7 +42,7 @@ frmAbout::frmAbout(QWidget* owner)
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmAbout"));
-  setWindowTitle(QStringLiteral("About Varnok Save State Editor"));
+  setWindowTitle(QStringLiteral("About ") + QString::fromLatin1(DisplayName));
   setWindowIcon(aboutIcon());
   setModal(true);
   setFixedSize(twipsSize(5865, 3510));

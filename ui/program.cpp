@@ -77,11 +77,74 @@ QString usageError(const QString& program, const QString& error) {
 
 // A name relative to where the program was started, made absolute as the system would resolve
 // it: "link/../x.gs0" goes through where link points, which dropping ".." as text would skip.
-std::filesystem::path absoluteName(const std::filesystem::path& name) {
-  if (!name.is_relative()) return name;
+std::filesystem::path absoluteName(const std::filesystem::path& name,
+                                   const std::filesystem::path& startFolder) {
+  return name.is_relative() ? startFolder / name : name;
+}
+
+// Where the program was started; none when the system cannot tell.
+std::filesystem::path currentFolder() {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
-  return error ? name : here / name;
+  return error ? std::filesystem::path() : here;
+}
+
+// The options this program takes. Help and version are options of our own rather than Qt's
+// ready-made ones, which would also offer --help-all with toolkit options this program does not
+// take.
+struct Options {
+  QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                          QStringLiteral("Shows this help and exits.")};
+  QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                             QStringLiteral("Shows the version and exits.")};
+  QCommandLineOption backups{
+      QStringLiteral("backups"),
+      QStringLiteral("Prints the backups of the state FILE, newest first, and exits."),
+      QStringLiteral("FILE")};
+
+  explicit Options(QCommandLineParser& parser) {
+    parser.addOption(help);
+    parser.addOption(version);
+    parser.addOption(backups);
+    parser.addPositionalArgument(QStringLiteral("file"),
+                                 QStringLiteral("The state file to open (*.gs0 to *.gs9)."),
+                                 QStringLiteral("[file]"));
+  }
+};
+
+QString helpText(const std::filesystem::path& backups) {
+  QCommandLineParser parser;
+  const Options options(parser);
+  parser.setApplicationDescription(
+      QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state.\n\n"
+                     "Before its first save into a state in each run, the editor keeps a copy of "
+                     "the state as it was in\n  %1\nTo restore one, close the emulator and copy "
+                     "the backup over the state, under the state's own name.")
+          .arg(QDir::toNativeSeparators(fromPath(backups))));
+  return parser.helpText();
+}
+
+// What each request that needs no window prints, and the status it ends with.
+std::optional<Reply> answer(const OpenWindow&) { return std::nullopt; }
+
+Reply answer(const ShowHelp&) { return {0, helpText(backupFolder()), {}}; }
+
+Reply answer(const ShowVersion&) {
+  return {0,
+          QCoreApplication::applicationName() + QLatin1Char(' ') +
+              QCoreApplication::applicationVersion() + QLatin1Char('\n'),
+          {}};
+}
+
+Reply answer(const ListBackups& request) {
+  QString list;
+  for (const std::filesystem::path& copy : listBackups(backupFolder(), request.stateFile))
+    list += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
+  return {0, list, {}};
+}
+
+Reply answer(const UsageError& error) {
+  return {UsageErrorStatus, {}, usageError(QCoreApplication::applicationName(), error.reason)};
 }
 
 void print(const QString& text, std::FILE* stream) {
@@ -104,7 +167,8 @@ void describeProgram() {
   QGuiApplication::setDesktopFileName(QString::fromLatin1(DesktopId));
 }
 
-CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments) {
+CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments,
+                            const std::filesystem::path& startFolder) {
   QStringList texts;
   for (const std::filesystem::path& argument : arguments) texts << fromPath(argument);
   const qsizetype marker = texts.indexOf(EndOfOptions, 1);
@@ -137,67 +201,25 @@ CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments)
   if (optionsEnd < texts.size()) ours << texts.mid(optionsEnd);
 
   QCommandLineParser parser;
-  const QString folder = QDir::toNativeSeparators(fromPath(backupFolder()));
-  parser.setApplicationDescription(
-      QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state.\n\n"
-                     "Before its first save into a state in each run, the editor keeps a copy of "
-                     "the state as it was in\n  %1\nTo restore one, close the emulator and copy "
-                     "the backup over the state, under the state's own name.")
-          .arg(folder));
-  // Help and version are options of our own rather than Qt's ready-made ones, which would also
-  // offer --help-all with toolkit options this program does not take.
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                QStringLiteral("Shows this help and exits."));
-  const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Shows the version and exits."));
-  const QCommandLineOption backups(
-      QStringLiteral("backups"),
-      QStringLiteral("Prints the backups of the state FILE, newest first, and exits."),
-      QStringLiteral("FILE"));
-  parser.addOption(help);
-  parser.addOption(version);
-  parser.addOption(backups);
-  parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("The state file to open (*.gs0 to *.gs9)."),
-                               QStringLiteral("[file]"));
-
-  CommandLine command;
-  const QString program = QCoreApplication::applicationName();
-  if (!parser.parse(ours)) {
-    command.exitStatus = UsageErrorStatus;
-    command.errors = usageError(program, parser.errorText());
-    return command;
-  }
-  if (parser.isSet(help)) {
-    command.exitStatus = 0;
-    command.output = parser.helpText();
-    return command;
-  }
-  if (parser.isSet(version)) {
-    command.exitStatus = 0;
-    command.output =
-        program + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
-    return command;
-  }
-  if (parser.isSet(backups)) {
-    command.exitStatus = 0;
-    const std::filesystem::path state =
-        absoluteName(backupsOf ? arguments[*backupsOf] : toPath(parser.value(backups)));
-    for (const std::filesystem::path& copy : listBackups(backupFolder(), state))
-      command.output += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
-    return command;
-  }
-  if (files.size() > 1) {
-    command.exitStatus = UsageErrorStatus;
-    command.errors = usageError(
-        program, QStringLiteral("only one state file can be opened at a time; %1 were given.")
-                     .arg(files.size()));
-    return command;
-  }
+  const Options options(parser);
+  if (!parser.parse(ours)) return UsageError{parser.errorText()};
+  if (parser.isSet(options.help)) return ShowHelp{};
+  if (parser.isSet(options.version)) return ShowVersion{};
+  if (parser.isSet(options.backups))
+    return ListBackups{absoluteName(
+        backupsOf ? arguments[*backupsOf] : toPath(parser.value(options.backups)), startFolder)};
+  if (files.size() > 1)
+    return UsageError{QStringLiteral("only one state file can be opened at a time; %1 were given.")
+                          .arg(files.size())};
   // The dialog hands over full paths; a name given relative to where the program was started
   // becomes one too, so Save still finds the file.
-  if (!files.empty()) command.stateFile = absoluteName(arguments[files.front()]);
-  return command;
+  if (files.empty()) return OpenWindow{};
+  return OpenWindow{absoluteName(arguments[files.front()], startFolder)};
+}
+
+std::optional<Reply> replyTo(const CommandLine& command) {
+  return std::visit([](const auto& request) -> std::optional<Reply> { return answer(request); },
+                    command);
 }
 
 int toolkitArgumentCount(int argc, char* argv[]) {
@@ -217,16 +239,19 @@ int runEditor(int argc, char* argv[]) {
   const std::vector<std::filesystem::path> arguments = programArguments(argc, argv);
   // Qt sees only the arguments before "--": after it, "-reverse" is the name of a file.
   int toolkitArgc = toolkitArgumentCount(argc, argv);
-  CommandLine command;
+  const CommandLine command = readCommandLine(arguments, currentFolder());
+  std::optional<Reply> reply;
   {
-    // Help and version must work without a display, so the command line is read before the
-    // window system is reached.
+    // Help and version must work without a display, so they are carried out before the window
+    // system is reached.
     const QCoreApplication reader(toolkitArgc, argv);
-    command = readCommandLine(arguments);
+    reply = replyTo(command);
   }
-  print(command.output, stdout);
-  print(command.errors, stderr);
-  if (command.exitStatus) return *command.exitStatus;
+  if (reply) {
+    print(reply->output, stdout);
+    print(reply->errors, stderr);
+    return reply->exitStatus;
+  }
   if (const std::optional<QString> missing = missingDisplay(argumentsOf(toolkitArgc, argv))) {
     print(*missing, stderr);
     return NoDisplayStatus;
@@ -235,7 +260,7 @@ int runEditor(int argc, char* argv[]) {
   QApplication application(toolkitArgc, argv);
   EditorState state;
   frmEditor editor(state);
-  startEditor(editor, command.stateFile);
+  startEditor(editor, std::get<OpenWindow>(command).stateFile);
   return QApplication::exec();
 }
 

@@ -2,10 +2,10 @@
 
 #include <filesystem>
 #include <optional>
+#include <variant>
 #include <vector>
 
 #include <QString>
-#include <QStringList>
 
 #include "project_facts.h"  // DesktopId
 
@@ -16,19 +16,39 @@ class frmEditor;
 // Gives the program its name, version and desktop id, before any application object exists.
 void describeProgram();
 
-// What the command line asks for. exitStatus is set when the program ends without a window;
-// output and errors are what it prints on standard output and standard error.
-struct CommandLine {
-  std::optional<int> exitStatus;
-  QString output;
-  QString errors;
-  std::filesystem::path stateFile;  // absolute; empty when no state was named
+// What the command line asks for. Reading it touches nothing outside the arguments: the backup
+// folder, the files and the display are reached only when the program carries the request out.
+struct OpenWindow {
+  std::filesystem::path stateFile;  // empty when no state was named
 };
+struct ShowHelp {};
+struct ShowVersion {};
+struct ListBackups {
+  std::filesystem::path stateFile;
+};
+struct UsageError {
+  QString reason;  // what is wrong with the arguments, as one sentence
+};
+using CommandLine = std::variant<OpenWindow, ShowHelp, ShowVersion, ListBackups, UsageError>;
 
 // Reads the arguments as programArguments gives them, the program's name first. Before "--",
 // Qt's own options (-style, -platform, -reverse, ...) are left to Qt; after it, every argument is
-// a file's name.
-CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments);
+// a file's name. A relative name is taken from startFolder, where the program was started; with
+// no startFolder it stays relative.
+CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments,
+                            const std::filesystem::path& startFolder);
+
+// What the program prints on standard output and standard error, and the status it ends with,
+// when it shows no window.
+struct Reply {
+  int exitStatus = 0;
+  QString output;
+  QString errors;
+};
+
+// Carries out what the command line asked for when that needs no window: none for OpenWindow.
+// The help and the usage line name the program as the application object was given it.
+std::optional<Reply> replyTo(const CommandLine& command);
 
 // How many of the arguments, the program's name first, come before "--": the ones Qt may take
 // its options from.

@@ -43,7 +43,7 @@ int TabStrip::tabAt(const QPoint& point) const {
   return 0;
 }
 
-QRect TabStrip::tabArea(int index) const { return tabRect(index).adjusted(-2, 0, 2, 2); }
+QRect TabStrip::tabArea(int index) const { return TabTiles::tabArea(tabRect(index)); }
 
 void TabStrip::updateTab(int index) {
   if (index >= 1 && index <= count()) update(tabArea(index));

@@ -57,8 +57,7 @@ class TabStrip : public QWidget {
   int rows() const;
   int displayRow(int row) const;
   int tabAt(const QPoint& point) const;
-  // Where a tab may paint: its rectangle, and the edges by which the style joins it to its
-  // neighbours and to the frame.
+  // Where the tab may paint (TabTiles::tabArea).
   QRect tabArea(int index) const;
   QStyleOptionTabWidgetFrame frameOption() const;
   void updateTab(int index);

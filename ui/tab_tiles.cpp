@@ -21,11 +21,11 @@ quint64 lookKey(const QStyleOptionTab& tab) {
 constexpr quint64 OnFrameBit = quint64(1) << 60;
 constexpr quint64 PresentBit = quint64(1) << 61;
 
+}  // namespace
+
 // Styles join the selected tab to the frame by filling below it; inside a tab bar of its own that
 // fill is clipped by the bar's edge, here it is clipped to the tab's area.
-QRect shapeClip(const QStyleOptionTab& tab) { return tab.rect.adjusted(-2, 0, 2, 2); }
-
-}  // namespace
+QRect TabTiles::tabArea(const QRect& tab) { return tab.adjusted(-2, 0, 2, 2); }
 
 void TabTiles::forgetLooks() {
   m_reach.clear();
@@ -46,11 +46,14 @@ void TabTiles::drawShape(QPainter& painter, const QStyleOptionTab& tab) const {
 QRect TabTiles::shapeReach(const QStyleOptionTab& tab) {
   const quint64 key = lookKey(tab);
   if (const auto found = m_reach.constFind(key); found != m_reach.cend()) return *found;
-  QImage alone(shapeClip(tab).size(), QImage::Format_ARGB32_Premultiplied);
+  // The shape is drawn alone into a picture of the tab's area, the tab where it lies in its area.
+  const QRect area = tabArea(tab.rect);
+  const QPoint inArea = tab.rect.topLeft() - area.topLeft();
+  QImage alone(area.size(), QImage::Format_ARGB32_Premultiplied);
   alone.fill(Qt::transparent);
   QPainter painter(&alone);
   QStyleOptionTab placed = tab;
-  placed.rect.moveTopLeft({2, 0});
+  placed.rect.moveTopLeft(inArea);
   drawShape(painter, placed);
   painter.end();
   int left = alone.width(), top = alone.height(), right = -1, bottom = -1;
@@ -64,7 +67,8 @@ QRect TabTiles::shapeReach(const QStyleOptionTab& tab) {
       bottom = std::max(bottom, y);
     }
   }
-  const QRect reach = right < 0 ? QRect() : QRect(QPoint(left - 2, top), QPoint(right - 2, bottom));
+  const QRect reach =
+      right < 0 ? QRect() : QRect(QPoint(left, top) - inArea, QPoint(right, bottom) - inArea);
   m_reach.insert(key, reach);
   return reach;
 }
@@ -118,7 +122,7 @@ void TabTiles::draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleO
                     const QStyleOptionTabWidgetFrame& frame, const QRegion& region) {
   const auto drawDirectly = [&] {
     painter.save();
-    painter.setClipRect(shapeClip(tab), Qt::IntersectClip);
+    painter.setClipRect(tabArea(tab.rect), Qt::IntersectClip);
     drawShape(painter, tab);
     painter.restore();
     drawCaption(painter, tab, region);
@@ -164,11 +168,11 @@ void TabTiles::draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleO
     if (onFrame) m_strip.style()->drawPrimitive(QStyle::PE_FrameTabWidget, &frame, &p, &m_strip);
     if (overlapped) {
       p.save();
-      p.setClipRect(shapeClip(*previous));
+      p.setClipRect(tabArea(previous->rect));
       drawShape(p, *previous);
       p.restore();
     }
-    p.setClipRect(shapeClip(tab));
+    p.setClipRect(tabArea(tab.rect));
     drawShape(p, tab);
     p.end();
     picture = m_pictures.insert(key, image);

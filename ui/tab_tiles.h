@@ -35,6 +35,10 @@ class TabTiles {
   void draw(QPainter& painter, const QStyleOptionTab& tab, const QStyleOptionTab* previous,
             const QStyleOptionTabWidgetFrame& frame, const QRegion& region);
 
+  // Where a tab may paint: its rectangle, and the edges by which the style joins it to its
+  // neighbours and to the frame.
+  static QRect tabArea(const QRect& tab);
+
   // The style, the palette or the font changed: every look may draw differently.
   void forgetLooks();
   // The frame beneath the tabs has another size.

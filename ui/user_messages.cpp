@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "paths.h"
+#include "project_facts.h"
 #include "savestate/backups.h"
 #include "savestate/state_file.h"
 
@@ -13,7 +14,7 @@ namespace varnok {
 
 namespace {
 
-QString caption() { return QStringLiteral("Varnok Save State Editor"); }
+QString caption() { return QString::fromLatin1(DisplayName); }
 
 // A file name or a system reason is shown as the characters it holds: in the automatic format a
 // name such as "<img src=p>.gs0" would be rendered, and the label would even open the file p.

@@ -376,7 +376,8 @@ TEST(SaveSequences, EverySequenceOfFaultsAndForeignChangesLeavesWhatTheMessagesS
   EXPECT_GT(sequences, 0);
 }
 
-// The sequences players and the attack met, each with the words the message must hold.
+// Named sequences of two saves, each with the words the second save's message must hold; none
+// where the second save must succeed.
 struct NamedSequence {
   const char* what;
   SaveStep first;

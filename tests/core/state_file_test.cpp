@@ -24,6 +24,7 @@
 
 #include "rules/value_rules.h"
 #include "savestate/state_file.h"
+#include "support/forwarding_file.h"
 #include "support/test_names.h"
 #include "temp_state_file.h"
 
@@ -447,19 +448,18 @@ class FaultyFiles final : public FileSystem {
     return true;
   }
 
-  class Faulty final : public OpenFile {
+  class Faulty final : public testing::ForwardingFile {
    public:
     Faulty(std::unique_ptr<OpenFile> real, FaultyFiles& owner)
-        : m_real(std::move(real)), m_owner(owner) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+        : ForwardingFile(std::move(real)), m_owner(owner) {}
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                            std::size_t& got) override {
       if (m_owner.take(Step::Read)) {
         // Fail halfway, as a device error in the middle of the block would.
-        m_real->readAt(offset, buffer.first(buffer.size() / 2), got);
+        ForwardingFile::readAt(offset, buffer.first(buffer.size() / 2), got);
         return io();
       }
-      return m_real->readAt(offset, buffer, got);
+      return ForwardingFile::readAt(offset, buffer, got);
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {
@@ -469,21 +469,22 @@ class FaultyFiles final : public FileSystem {
       if (m_owner.tearAtWrite && number == *m_owner.tearAtWrite) {
         const std::size_t part = std::min(m_owner.landed.value_or(data.size() / 2), data.size());
         if (part > 0) {
-          EXPECT_FALSE(m_real->writeAt(offset, data.first(part), written));
+          EXPECT_FALSE(ForwardingFile::writeAt(offset, data.first(part), written));
         }
         return m_owner.tearCode;
       }
       if (m_owner.tearAtWrite && number > *m_owner.tearAtWrite && m_owner.putBackFails) return io();
-      return m_real->writeAt(offset, data, written);
+      return ForwardingFile::writeAt(offset, data, written);
     }
-    std::error_code flush() override { return m_owner.take(Step::Flush) ? io() : m_real->flush(); }
+    std::error_code flush() override {
+      return m_owner.take(Step::Flush) ? io() : ForwardingFile::flush();
+    }
     std::error_code close() override {
-      const std::error_code real = m_real->close();
-      return m_owner.take(Step::Close) || m_owner.closeFails ? io() : real;
+      const std::error_code closed = ForwardingFile::close();
+      return m_owner.take(Step::Close) || m_owner.closeFails ? io() : closed;
     }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     FaultyFiles& m_owner;
   };
 };

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "savestate/state_file.h"
+#include "support/other_formats.h"
 #include "temp_state_file.h"
 
 namespace varnok {
 namespace {
 
 using testing::Bytes;
+using testing::fileOf;
 using testing::readAll;
 using testing::stateBytes;
 using testing::TempFolder;
@@ -21,24 +23,7 @@ constexpr std::size_t FullLength = GenecystStateLength;
 
 Bytes text(std::string_view s) { return Bytes(s.begin(), s.end()); }
 
-struct FirstBytes {
-  const char* what;
-  Bytes start;
-  std::size_t length;  // of the whole file; the start's own length when 0
-  const char* said;
-};
-
-void PrintTo(const FirstBytes& c, std::ostream* out) { *out << c.what; }
-
-// A file that begins with start and goes on with the bytes of a real state.
-Bytes fileOf(const FirstBytes& c, std::uint32_t seed) {
-  if (c.length == 0) return c.start;
-  Bytes bytes = stateBytes(c.length, seed);
-  std::copy(c.start.begin(), c.start.end(), bytes.begin());
-  return bytes;
-}
-
-class OtherFormat : public ::testing::TestWithParam<FirstBytes> {
+class OtherFormat : public ::testing::TestWithParam<testing::OtherFormat> {
  protected:
   // A good state is loaded first: a refusal must leave the editor with it.
   void SetUp() override {
@@ -53,10 +38,8 @@ class OtherFormat : public ::testing::TestWithParam<FirstBytes> {
   PartyBlock before;
 };
 
-constexpr const char* NotGst = "it does not begin with the bytes of a Genecyst save state (GST)";
-
 TEST_P(OtherFormat, LoadIsRefusedNamingWhatTheFileLooksLikeAndTheEditorKeepsItsParty) {
-  const FirstBytes& c = GetParam();
+  const testing::OtherFormat& c = GetParam();
   const Bytes bytes = fileOf(c, 8);
   const auto path = folder.file("other.gs0", bytes);
   try {
@@ -79,7 +62,7 @@ TEST_P(OtherFormat, LoadIsRefusedNamingWhatTheFileLooksLikeAndTheEditorKeepsItsP
 }
 
 TEST_P(OtherFormat, SaveIsRefusedWhenSuchAFileTookTheStatesPlace) {
-  const FirstBytes& c = GetParam();
+  const testing::OtherFormat& c = GetParam();
   Bytes replaced = fileOf(c, 7);  // the rest of the file as it was
   writeAll(good, replaced);
   for (const IfChangedOnDisk ifChanged : {IfChangedOnDisk::Refuse, IfChangedOnDisk::Overwrite}) {
@@ -95,34 +78,13 @@ TEST_P(OtherFormat, SaveIsRefusedWhenSuchAFileTookTheStatesPlace) {
   }
 }
 
-const Bytes Gzip{0x1F, 0x8B, 0x08, 0x00};
-constexpr const char* GzipSaid = "it is a gzip-compressed file";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, OtherFormat,
-    ::testing::Values(
-        FirstBytes{"Mednafen gzip", Gzip, FullLength, GzipSaid},
-        // Compressed states are often shorter than the party needs: the format is what to say.
-        FirstBytes{"short gzip", Gzip, 2'000, GzipSaid},
-        FirstBytes{"zip", text("PK\x03\x04"), FullLength, "it is a zip archive"},
-        FirstBytes{"RetroArch RZIP", text("#RZIPv\x01"), 900, "it is a RetroArch state"},
-        FirstBytes{"RetroArch RASTATE", text("RASTATE\x01"), FullLength, "it is a RetroArch state"},
-        FirstBytes{"Genesis Plus GX", text("GENPLUS-GX 1.7.5"), FullLength,
-                   "it is a Genesis Plus GX state"},
-        FirstBytes{"BlastEm", text("BLSTSZ\x01"), FullLength, "it is a BlastEm state"},
-        FirstBytes{"PicoDrive", text("PicoSEXT"), FullLength, "it is a PicoDrive state"},
-        FirstBytes{"KGen", text("KSS"), FullLength, "it is a KGen state"},
-        FirstBytes{"Genital", text("GNS"), FullLength, "it is a Genital state"},
-        FirstBytes{"empty header", Bytes(0x100, 0), FullLength, NotGst},
-        FirstBytes{"empty file", {}, 0, NotGst}, FirstBytes{"GS alone", text("GS"), 0, NotGst},
-        FirstBytes{"gst in lower case", text("gst"), FullLength, NotGst},
-        FirstBytes{"battery save", Bytes{0xFF, 0xFF, 0x00, 0x10}, 8'192, NotGst}),
-    [](const auto& test) {
-      std::string name;
-      for (const char ch : std::string(test.param.what))
-        name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-      return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Table, OtherFormat, ::testing::ValuesIn(testing::otherFormats()),
+                         [](const auto& test) {
+                           std::string name;
+                           for (const char ch : std::string(test.param.what))
+                             name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                           return name;
+                         });
 
 // Every emulator of the layout writes its own header after the signature; the editor takes them
 // all, and a file too short for the party after its signature is refused for its length.

@@ -10,6 +10,7 @@
 #include "savestate/backups.h"
 #include "savestate/file_system.h"
 #include "savestate/state_file.h"
+#include "support/forwarding_file.h"
 
 namespace varnok::testing {
 
@@ -50,29 +51,25 @@ class ScriptedFiles final : public BackupFiles {
   }
 
  private:
-  class Scripted final : public OpenFile {
+  class Scripted final : public ForwardingFile {
    public:
     Scripted(std::unique_ptr<OpenFile> real, ScriptedFiles& owner)
-        : m_real(std::move(real)), m_owner(owner) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+        : ForwardingFile(std::move(real)), m_owner(owner) {}
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                            std::size_t& got) override {
-      const std::error_code code = m_real->readAt(offset, buffer, got);
+      const std::error_code code = ForwardingFile::readAt(offset, buffer, got);
       if (m_owner.readBackDiffers && got > 0) buffer[got / 2] ^= 0x01;
       return code;
     }
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {
-      if (!m_owner.diskFull) return m_real->writeAt(offset, data, written);
+      if (!m_owner.diskFull) return ForwardingFile::writeAt(offset, data, written);
       // A full disk takes part of the copy, then no more.
-      m_real->writeAt(offset, data.first(data.size() / 2), written);
+      ForwardingFile::writeAt(offset, data.first(data.size() / 2), written);
       return std::make_error_code(std::errc::no_space_on_device);
     }
-    std::error_code flush() override { return m_real->flush(); }
-    std::error_code close() override { return m_real->close(); }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     ScriptedFiles& m_owner;
   };
 };
@@ -91,30 +88,23 @@ class ShortReads final : public FileSystem {
   }
 
  private:
-  class Short final : public OpenFile {
+  class Short final : public ForwardingFile {
    public:
-    Short(std::unique_ptr<OpenFile> real, bool stops) : m_real(std::move(real)), m_stops(stops) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+    Short(std::unique_ptr<OpenFile> real, bool stops)
+        : ForwardingFile(std::move(real)), m_stops(stops) {}
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                            std::size_t& got) override {
       std::uint64_t length = 0;
-      m_real->size(length);
+      size(length);
       const bool reachesTheEnd = offset < length && offset + buffer.size() >= length;
-      return m_real->readAt(offset,
-                            m_stops && reachesTheEnd
-                                ? buffer.first(static_cast<std::size_t>(length - offset) - 1)
-                                : buffer,
-                            got);
+      return ForwardingFile::readAt(
+          offset,
+          m_stops && reachesTheEnd ? buffer.first(static_cast<std::size_t>(length - offset) - 1)
+                                   : buffer,
+          got);
     }
-    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
-                            std::size_t& written) override {
-      return m_real->writeAt(offset, data, written);
-    }
-    std::error_code flush() override { return m_real->flush(); }
-    std::error_code close() override { return m_real->close(); }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     bool m_stops;
   };
 };

@@ -34,6 +34,20 @@ std::vector<std::filesystem::path> argumentsOf(const QStringList& texts) {
   return arguments;
 }
 
+// A request as the rows below write it, with / between a path's parts.
+QString described(const CommandLine& command) {
+  const auto path = [](const std::filesystem::path& name) {
+    return name.empty() ? QString() : QLatin1Char(' ') + QDir::fromNativeSeparators(fromPath(name));
+  };
+  if (const auto* window = std::get_if<OpenWindow>(&command))
+    return QStringLiteral("window") + path(window->stateFile);
+  if (std::holds_alternative<ShowHelp>(command)) return QStringLiteral("help");
+  if (std::holds_alternative<ShowVersion>(command)) return QStringLiteral("version");
+  if (const auto* list = std::get_if<ListBackups>(&command))
+    return QStringLiteral("backups") + path(list->stateFile);
+  return QStringLiteral("usage error: ") + std::get<UsageError>(command).reason;
+}
+
 // Notes, for each message, whether the window was already on the screen behind it.
 class WindowShownAtMessage final : public UserMessages {
  public:
@@ -57,6 +71,8 @@ class CommandLineTest : public QObject {
 
  private slots:
   void initTestCase();
+  void argumentsReadAsARequestAlone_data();
+  void argumentsReadAsARequestAlone();
   void argumentsDecideWhatTheProgramDoes_data();
   void argumentsDecideWhatTheProgramDoes();
   void aStateFromTheCommandLineIsWhereSaveGoes();
@@ -71,6 +87,61 @@ void CommandLineTest::initTestCase() {
   QCOMPARE(QCoreApplication::applicationName(), QStringLiteral("varnok-editor"));
   QCOMPARE(QCoreApplication::applicationVersion(), QStringLiteral("1.2"));
   QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.example.VarnokSaveStateEditor"));
+}
+
+void CommandLineTest::argumentsReadAsARequestAlone_data() {
+  QTest::addColumn<QStringList>("arguments");
+  QTest::addColumn<QString>("startFolder");
+  QTest::addColumn<QString>("request");
+
+  // The start folder does not exist, and no file named here does: reading the arguments looks
+  // at none of them.
+  const QString start = QStringLiteral("/nowhere/start");
+  QTest::newRow("no argument asks for the window with nothing loaded")
+      << QStringList{} << start << "window";
+  QTest::newRow("a relative name is taken from the start folder")
+      << QStringList{"x.gs0"} << start << "window /nowhere/start/x.gs0";
+  QTest::newRow("a relative name stays relative with no start folder")
+      << QStringList{"x.gs0"} << QString() << "window x.gs0";
+  QTest::newRow("a full name is kept as it is")
+      << QStringList{"/elsewhere/x.gs0"} << start << "window /elsewhere/x.gs0";
+  QTest::newRow(".. is left for the system to resolve")
+      << QStringList{"link/../x.gs0"} << start << "window /nowhere/start/link/../x.gs0";
+  QTest::newRow("a lone - is a file's name")
+      << QStringList{"-"} << start << "window /nowhere/start/-";
+  QTest::newRow("after -- an option's name is a file's name")
+      << QStringList{"--", "-reverse"} << start << "window /nowhere/start/-reverse";
+  QTest::newRow("Qt's options are passed over")
+      << QStringList{"-style", "Fusion", "-reverse", "--stylesheet=a.qss", "x.gs0"} << start
+      << "window /nowhere/start/x.gs0";
+  QTest::newRow("-h asks for the help, even with a file")
+      << QStringList{"-h", "x.gs0"} << start << "help";
+  QTest::newRow("--help comes before --version")
+      << QStringList{"--version", "--help"} << start << "help";
+  QTest::newRow("-v asks for the version") << QStringList{"-v"} << start << "version";
+  QTest::newRow("--backups takes the state's name from the next argument")
+      << QStringList{"--backups", "x.gs0"} << start << "backups /nowhere/start/x.gs0";
+  QTest::newRow("--backups takes the state's name after =")
+      << QStringList{"--backups=/elsewhere/x.gs0"} << start << "backups /elsewhere/x.gs0";
+  QTest::newRow("--backups with no name is a usage error")
+      << QStringList{"--backups"} << start << "usage error: Missing value after '--backups'.";
+  QTest::newRow("an unknown option is a usage error, before --help")
+      << QStringList{"--help", "--bogus"} << start << "usage error: Unknown option 'bogus'.";
+  QTest::newRow("Qt's -platform with no value is this program's to refuse")
+      << QStringList{"-platform"} << start
+      << "usage error: Unknown options: p, l, a, t, f, o, r, m.";
+  QTest::newRow("two files are a usage error")
+      << QStringList{"a.gs0", "--", "b.gs0"} << start
+      << "usage error: only one state file can be opened at a time; 2 were given.";
+}
+
+void CommandLineTest::argumentsReadAsARequestAlone() {
+  QFETCH(QStringList, arguments);
+  QFETCH(QString, startFolder);
+  QFETCH(QString, request);
+  const CommandLine command =
+      readCommandLine(argumentsOf(QStringList{"varnok-editor"} + arguments), toPath(startFolder));
+  QCOMPARE(described(command), request);
 }
 
 void CommandLineTest::argumentsDecideWhatTheProgramDoes_data() {
@@ -139,10 +210,12 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
   arguments.replaceInStrings(GoodArgument, goodPath).replaceInStrings(MissingArgument, missingPath);
   const QString self = QCoreApplication::arguments().constFirst();
 
-  const CommandLine command = readCommandLine(argumentsOf(QStringList{self} + arguments));
-  QCOMPARE(command.exitStatus.value_or(-1), exitStatus);
-  QCOMPARE(command.errors, errors);
-  const QString output = normalised(command.output, self);
+  const CommandLine command =
+      readCommandLine(argumentsOf(QStringList{self} + arguments), toPath(QDir::currentPath()));
+  const std::optional<Reply> reply = replyTo(command);
+  QCOMPARE(reply ? reply->exitStatus : -1, exitStatus);
+  QCOMPARE(reply ? reply->errors : QString(), errors);
+  const QString output = normalised(reply ? reply->output : QString(), self);
   qsizetype from = 0;
   for (const QString& part : printed) {
     from = output.indexOf(part, from);
@@ -177,7 +250,7 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
     chosen.load(loads == Loads::GoodState ? good.path : toPath(missingPath));
 
   Editor editor;
-  startEditor(editor.window, command.stateFile);
+  startEditor(editor.window, std::get<OpenWindow>(command).stateFile);
   QVERIFY(editor.window.isVisible());
   QCOMPARE(editor.window.OSdlg().FileName(), chosen.window.OSdlg().FileName());
   QCOMPARE(editor.state.Party, chosen.state.Party);
@@ -193,14 +266,13 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
 void CommandLineTest::aStateFromTheCommandLineIsWhereSaveGoes() {
   StateFile file(71);
   file.setByte(LevelOfCharacter3, 17);
-  const QString previous = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(file.folder.path()));
-  const CommandLine command = readCommandLine({"varnok-editor", "state.gs0"});
-  QVERIFY(QDir::setCurrent(previous));
-  QCOMPARE(command.stateFile, toPath(file.folder.path()) / "state.gs0");
+  const CommandLine command =
+      readCommandLine({"varnok-editor", "state.gs0"}, toPath(file.folder.path()));
+  const std::filesystem::path named = std::get<OpenWindow>(command).stateFile;
+  QCOMPARE(named, toPath(file.folder.path()) / "state.gs0");
 
   Editor editor;
-  startEditor(editor.window, command.stateFile);
+  startEditor(editor.window, named);
   editLevelOf3AndSave(editor, file);
 }
 
@@ -273,14 +345,11 @@ void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo() {
 
   std::vector<std::filesystem::path> argv{"varnok-editor"};
   for (const QByteArray& argument : arguments) argv.push_back(nameOf(argument));
-  const QString previous = QDir::currentPath();
-  QVERIFY(QDir::setCurrent(folder.path()));
-  const CommandLine command = readCommandLine(argv);
-  QVERIFY(QDir::setCurrent(previous));
-  QVERIFY(!command.exitStatus);
+  const CommandLine command = readCommandLine(argv, root);
+  QVERIFY(std::holds_alternative<OpenWindow>(command));
 
   Editor editor;
-  startEditor(editor.window, command.stateFile);
+  startEditor(editor.window, std::get<OpenWindow>(command).stateFile);
   if (opens.isEmpty()) {
     QCOMPARE(editor.said.failures.size(), 1);
     QCOMPARE(editor.state.Loaded, 0);

@@ -19,6 +19,7 @@
 
 #include "editor_fixture.h"
 #include "savestate/state_file.h"
+#include "support/forwarding_file.h"
 #include "ui/frm_about.h"
 
 using namespace varnok;
@@ -337,28 +338,21 @@ class WriterDuringSave final : public FileSystem {
   }
 
  private:
-  class File final : public OpenFile {
+  class File final : public ForwardingFile {
    public:
     File(std::unique_ptr<OpenFile> real, WriterDuringSave& owner)
-        : m_real(std::move(real)), m_owner(owner) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
+        : ForwardingFile(std::move(real)), m_owner(owner) {}
     std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
                            std::size_t& got) override {
       if (m_flushed && m_owner.m_write) std::exchange(m_owner.m_write, nullptr)();
-      return m_real->readAt(offset, buffer, got);
-    }
-    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
-                            std::size_t& written) override {
-      return m_real->writeAt(offset, data, written);
+      return ForwardingFile::readAt(offset, buffer, got);
     }
     std::error_code flush() override {
       m_flushed = true;
-      return m_real->flush();
+      return ForwardingFile::flush();
     }
-    std::error_code close() override { return m_real->close(); }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     WriterDuringSave& m_owner;
     bool m_flushed = false;
   };

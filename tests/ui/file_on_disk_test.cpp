@@ -15,6 +15,7 @@
 #include "savestate/party_block.h"
 #include "savestate/state_fingerprint.h"
 #include "savestate/state_layout.h"
+#include "support/other_formats.h"
 #include "ui/state_file_watcher.h"
 
 using namespace varnok;
@@ -51,8 +52,6 @@ constexpr int Settle = 50;  // ms
 constexpr int Quiet = Settle * 8;
 // How long a change may take to be seen on a loaded machine (Wine on two busy cores).
 constexpr int ChangeSeen = 20'000;
-
-Bytes text(const char* s) { return Bytes(s, s + std::strlen(s)); }
 
 // The same state as saved again by the emulator, with character 3 at another level.
 Bytes rewrittenBy(const Bytes& state, std::uint8_t level) {
@@ -136,40 +135,19 @@ PartyBlock partyOf(const Bytes& state) {
 }  // namespace
 
 void FileOnDiskTest::anotherFormatIsRefusedAndTheEarlierPartyStays_data() {
-  QTest::addColumn<Bytes>("start");
+  QTest::addColumn<Bytes>("otherBytes");
   QTest::addColumn<QString>("said");
-  const QString gzip = QStringLiteral("It is a gzip-compressed file");
-  QTest::newRow("a Mednafen state in gzip is named as compressed") << Bytes{0x1F, 0x8B} << gzip;
-  QTest::newRow("a Gens/GS II zip is named as a zip archive")
-      << text("PK\x03\x04") << QStringLiteral("It is a zip archive");
-  QTest::newRow("an RZIP state is named as RetroArch's")
-      << text("#RZIPv") << QStringLiteral("It is a RetroArch state");
-  QTest::newRow("a RASTATE is named as RetroArch's")
-      << text("RASTATE") << QStringLiteral("It is a RetroArch state");
-  QTest::newRow("a Genesis Plus GX state is named")
-      << text("GENPLUS-GX") << QStringLiteral("It is a Genesis Plus GX state");
-  QTest::newRow("a BlastEm state is named")
-      << text("BLSTSZ") << QStringLiteral("It is a BlastEm state");
-  QTest::newRow("a PicoDrive state is named")
-      << text("PicoSEXT") << QStringLiteral("It is a PicoDrive state");
-  QTest::newRow("a KGen state is named") << text("KSS") << QStringLiteral("It is a KGen state");
-  QTest::newRow("a Genital state is named")
-      << text("GNS") << QStringLiteral("It is a Genital state");
-  const QString notGst =
-      QStringLiteral("It does not begin with the bytes of a Genecyst save state (GST).");
-  QTest::newRow("an empty header is not a state") << Bytes(0x60, 0) << notGst;
-  QTest::newRow("GS alone is not a state") << text("GS") << notGst;
-  QTest::newRow("gst in lower case is not a state") << text("gst") << notGst;
+  for (const OtherFormat& format : otherFormats()) {
+    QString said = QString::fromUtf8(format.said);
+    said[0] = said[0].toUpper();
+    QTest::newRow(format.what) << fileOf(format, 81) << said;
+  }
 }
 
 void FileOnDiskTest::anotherFormatIsRefusedAndTheEarlierPartyStays() {
-  QFETCH(Bytes, start);
+  QFETCH(Bytes, otherBytes);
   QFETCH(QString, said);
   StateFile good(80);
-  // A file that begins so and goes on as a state, or that ends after two bytes.
-  Bytes otherBytes =
-      start.size() < GenecystSignature.size() ? start : stateBytes(GenecystStateLength, 81);
-  std::copy(start.begin(), start.end(), otherBytes.begin());
   StateFile other(81, GenecystStateLength, QStringLiteral("other.gs0"));
   writeAll(other.path, otherBytes);
 

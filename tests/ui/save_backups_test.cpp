@@ -41,25 +41,18 @@ class FullDisk final : public FileSystem {
   }
 
  private:
-  class File final : public OpenFile {
+  class File final : public ForwardingFile {
    public:
-    File(std::unique_ptr<OpenFile> real, bool& full) : m_real(std::move(real)), m_full(full) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
-    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                           std::size_t& got) override {
-      return m_real->readAt(offset, buffer, got);
-    }
+    File(std::unique_ptr<OpenFile> real, bool& full)
+        : ForwardingFile(std::move(real)), m_full(full) {}
     std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
                             std::size_t& written) override {
       written = 0;
       if (m_full) return std::make_error_code(std::errc::no_space_on_device);
-      return m_real->writeAt(offset, data, written);
+      return ForwardingFile::writeAt(offset, data, written);
     }
-    std::error_code flush() override { return m_real->flush(); }
-    std::error_code close() override { return m_real->close(); }
 
    private:
-    std::unique_ptr<OpenFile> m_real;
     bool& m_full;
   };
 };
@@ -419,7 +412,8 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
     backups.forget(state.path);
     expected.prepend(QDir::toNativeSeparators(fromPath(backUpBeforeSave(backups, state.path))));
   }
-  const CommandLine command = readCommandLine({"varnok-editor", "--backups", state.path});
+  const std::optional<Reply> reply =
+      replyTo(readCommandLine({"varnok-editor", "--backups", state.path}, {}));
   const std::vector<std::filesystem::path> made = listBackups(backupFolder(), state.path);
   for (const auto& path : {state.path, sameName.path})
     for (const auto& backup : listBackups(backupFolder(), path)) std::filesystem::remove(backup);
@@ -428,10 +422,11 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
   else
     qputenv("XDG_DATA_HOME", previous);
 
-  QCOMPARE(command.exitStatus.value_or(-1), 0);
-  QCOMPARE(command.errors, QString());
-  QCOMPARE(command.output.split(u'\n', Qt::SkipEmptyParts), expected);
-  QCOMPARE(command.output.isEmpty() || command.output.endsWith(u'\n'), true);
+  QVERIFY(reply);
+  QCOMPARE(reply->exitStatus, 0);
+  QCOMPARE(reply->errors, QString());
+  QCOMPARE(reply->output.split(u'\n', Qt::SkipEmptyParts), expected);
+  QCOMPARE(reply->output.isEmpty() || reply->output.endsWith(u'\n'), true);
   QCOMPARE(made.size(), static_cast<std::size_t>(copies));
 }
 
