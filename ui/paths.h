@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <filesystem>
 #include <optional>
@@ -20,6 +21,14 @@ QString fromPath(const std::filesystem::path& path);
 // as the system holds names; nothing for another scheme or, where names have no form for one,
 // another machine. file://localhost/ is this computer.
 std::optional<std::filesystem::path> localFileOf(const QUrl& url);
+
+// How a listing on standard output names path where names are bytes: its own bytes, so that a
+// script given the line opens the file, and on a terminal, when they are not plain UTF-8 text,
+// quoted as the shell reads them, as ls shows such a name. Nothing where names are UTF-16,
+// whose text Qt carries whole.
+std::optional<QByteArray> listedNameBytes(const std::filesystem::path& path, bool toTerminal);
+// Whether standard output goes to a terminal, where a person reads the listing.
+bool standardOutputIsTerminal();
 
 // The program's arguments as the system passed them, the program's own name first: on Windows as
 // the command line's UTF-16, which argv holds only in the ANSI code page.

@@ -1,8 +1,11 @@
 #include "paths.h"
 
+#include <unistd.h>
 #include <QByteArray>
 #include <QFile>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace varnok {
 
@@ -33,5 +36,31 @@ std::vector<std::filesystem::path> programArguments(int argc, char* argv[]) {
   for (int i = 0; i < argc; ++i) arguments.emplace_back(std::string(argv[i]));
   return arguments;
 }
+
+std::optional<QByteArray> listedNameBytes(const std::filesystem::path& path, bool toTerminal) {
+  const QByteArray bytes = QByteArray::fromStdString(path.native());
+  if (!toTerminal) return bytes;
+  // Plain text, as UTF-8 decodes it and with nothing a terminal would act on, goes as it is.
+  const QString text = QString::fromUtf8(bytes);
+  const bool plain =
+      text.toUtf8() == bytes && std::none_of(text.begin(), text.end(), [](QChar c) {
+        return c.category() == QChar::Other_Control || c == QChar::ReplacementCharacter;
+      });
+  if (plain) return bytes;
+  // 'name'$'\351''rest': every byte that is not printable ASCII as an octal escape.
+  QByteArray quoted("'");
+  for (const char byte : bytes) {
+    const auto value = static_cast<unsigned char>(byte);
+    if (value >= 0x20 && value < 0x7F && byte != '\'') {
+      quoted += byte;
+    } else {
+      quoted += "'$'\\" + QByteArray::number(value, 8).rightJustified(3, '0') + "''";
+    }
+  }
+  quoted += '\'';
+  return quoted.replace("''", "");
+}
+
+bool standardOutputIsTerminal() { return ::isatty(STDOUT_FILENO) == 1; }
 
 }  // namespace varnok

@@ -49,4 +49,10 @@ std::vector<std::filesystem::path> programArguments(int argc, char* argv[]) {
   return arguments;
 }
 
+std::optional<QByteArray> listedNameBytes(const std::filesystem::path&, bool) {
+  return std::nullopt;
+}
+
+bool standardOutputIsTerminal() { return false; }
+
 }  // namespace varnok

@@ -127,24 +127,32 @@ QString helpText(const std::filesystem::path& backups) {
 // What each request that needs no window prints, and the status it ends with.
 std::optional<Reply> answer(const OpenWindow&) { return std::nullopt; }
 
-Reply answer(const ShowHelp&) { return {0, helpText(backupFolder()), {}}; }
+Reply answer(const ShowHelp&) { return {0, helpText(backupFolder()), {}, {}}; }
 
 Reply answer(const ShowVersion&) {
   return {0,
           QCoreApplication::applicationName() + QLatin1Char(' ') +
               QCoreApplication::applicationVersion() + QLatin1Char('\n'),
+          {},
           {}};
 }
 
+// The backups' real names, so that the README's cp recipe opens them: a name with a byte that is
+// not UTF-8 would otherwise print as U+FFFD, naming no file.
 Reply answer(const ListBackups& request) {
-  QString list;
-  for (const std::filesystem::path& copy : listBackups(backupFolder(), request.stateFile))
-    list += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
-  return {0, list, {}};
+  Reply reply;
+  const bool toTerminal = standardOutputIsTerminal();
+  for (const std::filesystem::path& copy : listBackups(backupFolder(), request.stateFile)) {
+    if (const std::optional<QByteArray> bytes = listedNameBytes(copy, toTerminal))
+      reply.outputBytes += *bytes + '\n';
+    else
+      reply.output += QDir::toNativeSeparators(fromPath(copy)) + QLatin1Char('\n');
+  }
+  return reply;
 }
 
 Reply answer(const UsageError& error) {
-  return {UsageErrorStatus, {}, usageError(QCoreApplication::applicationName(), error.reason)};
+  return {UsageErrorStatus, {}, usageError(QCoreApplication::applicationName(), error.reason), {}};
 }
 
 void print(const QString& text, std::FILE* stream) {
@@ -248,6 +256,11 @@ int runEditor(int argc, char* argv[]) {
     reply = replyTo(command);
   }
   if (reply) {
+    if (!reply->outputBytes.isEmpty()) {
+      std::fwrite(reply->outputBytes.constData(), 1,
+                  static_cast<std::size_t>(reply->outputBytes.size()), stdout);
+      std::fflush(stdout);
+    }
     print(reply->output, stdout);
     print(reply->errors, stderr);
     return reply->exitStatus;

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include <QByteArray>
 #include <QString>
 
 #include "project_facts.h"  // DesktopId
@@ -44,6 +45,8 @@ struct Reply {
   int exitStatus = 0;
   QString output;
   QString errors;
+  // Written before output as they are: file names that are bytes, not text.
+  QByteArray outputBytes;
 };
 
 // Carries out what the command line asked for when that needs no window: none for OpenWindow.

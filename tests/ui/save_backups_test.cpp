@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -8,6 +9,7 @@
 #include "editor_fixture.h"
 #include "support/backup_faults.h"
 #include "ui/backup_folder.h"
+#include "ui/paths.h"
 #include "ui/program.h"
 
 using namespace varnok;
@@ -83,6 +85,7 @@ class SaveBackupsTest : public QObject {
   void saveKeepsItsBackupInTheDataFolderOfTheSystem();
   void backupsOptionListsTheCopiesNewestFirst_data();
   void backupsOptionListsTheCopiesNewestFirst();
+  void backupsOptionPrintsANameAsTheBytesItHas();
 };
 
 void SaveBackupsTest::initTestCase() { describeProgram(); }
@@ -425,9 +428,45 @@ void SaveBackupsTest::backupsOptionListsTheCopiesNewestFirst() {
   QVERIFY(reply);
   QCOMPARE(reply->exitStatus, 0);
   QCOMPARE(reply->errors, QString());
-  QCOMPARE(reply->output.split(u'\n', Qt::SkipEmptyParts), expected);
-  QCOMPARE(reply->output.isEmpty() || reply->output.endsWith(u'\n'), true);
+  const QString listed = QString::fromUtf8(reply->outputBytes) + reply->output;
+  QCOMPARE(listed.split(u'\n', Qt::SkipEmptyParts), expected);
+  QCOMPARE(listed.isEmpty() || listed.endsWith(u'\n'), true);
   QCOMPARE(made.size(), static_cast<std::size_t>(copies));
+}
+
+// A state named with a Latin-1 byte: the listing names its backup by the bytes it has, so that a
+// script's cp finds it, and on a terminal quotes it as the shell reads it back.
+void SaveBackupsTest::backupsOptionPrintsANameAsTheBytesItHas() {
+  if (!listedNameBytes("x", false)) QSKIP("names are UTF-16 text here, which Qt carries whole");
+  QTemporaryDir home;
+  const QByteArray previous = qgetenv("XDG_DATA_HOME");
+  qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+  const std::filesystem::path folder = toPath(home.path()) / "games";
+  std::filesystem::create_directories(folder);
+  const std::filesystem::path state = folder / std::string("\xE9tat.gs0");
+  writeAll(state, stateBytes(StateLength, 97));
+  StateBackups backups(backupFolder());
+  const std::filesystem::path copy = backUpBeforeSave(backups, state);
+  const std::optional<Reply> reply =
+      replyTo(readCommandLine({"varnok-editor", "--backups", state}, {}));
+  const std::optional<QByteArray> quoted = listedNameBytes(copy, true);
+  if (previous.isNull())
+    qunsetenv("XDG_DATA_HOME");
+  else
+    qputenv("XDG_DATA_HOME", previous);
+
+  QVERIFY(reply);
+  QCOMPARE(reply->outputBytes, QByteArray::fromStdString(copy.native()) + '\n');
+  QVERIFY(
+      std::filesystem::exists(std::filesystem::path(reply->outputBytes.chopped(1).toStdString())));
+  QVERIFY(quoted);
+  QVERIFY2(quoted->contains("$'\\351"), quoted->constData());
+  QProcess shell;
+  shell.start(QStringLiteral("bash"),
+              {QStringLiteral("-c"), QStringLiteral("printf %s ") + QString::fromLatin1(*quoted)});
+  QVERIFY(shell.waitForFinished());
+  QCOMPARE(shell.readAllStandardOutput(), QByteArray::fromStdString(copy.native()));
+  std::filesystem::remove_all(toPath(home.path()));
 }
 
 QTEST_MAIN(SaveBackupsTest)
