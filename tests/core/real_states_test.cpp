@@ -81,9 +81,9 @@ INSTANTIATE_TEST_SUITE_P(Emulators, RealStateFiles,
                                            RealState{"retroarch-gpgx.state", 59'424, 63'008, true},
                                            RealState{"retroarch-picodrive.state", 59'526, 63'110,
                                                      true}),
-                         [](const ::testing::TestParamInfo<RealState>& info) {
+                         [](const ::testing::TestParamInfo<RealState>& row) {
                            std::string name;
-                           for (const char c : std::string(info.param.file))
+                           for (const char c : std::string(row.param.file))
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
@@ -139,9 +139,9 @@ TEST_P(CompressedStateFiles, LoadShowsThePatternAndASaveChangesOnlyTheEdit) {
 INSTANTIATE_TEST_SUITE_P(Emulators, CompressedStateFiles,
                          ::testing::Values("retroarch-gpgx-compressed.state",
                                            "retroarch-picodrive-compressed.state", "mednafen.mc0"),
-                         [](const ::testing::TestParamInfo<const char*>& info) {
+                         [](const ::testing::TestParamInfo<const char*>& row) {
                            std::string name;
-                           for (const char c : std::string(info.param))
+                           for (const char c : std::string(row.param))
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
