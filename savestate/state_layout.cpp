@@ -1,6 +1,7 @@
 #include "state_layout.h"
 
 #include <algorithm>
+#include <array>
 
 #include "formats/state_formats.h"
 
@@ -12,8 +13,16 @@ PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t le
   const auto refused = [](Refusal refusal) {
     return PartySearch{std::nullopt, nullptr, refusal.code, std::move(refusal.reason)};
   };
-  if (MaybeRefusal refusal =
-          recognise(firstBytes.first(std::min(firstBytes.size(), FirstBytesNeeded)), found)) {
+  const auto first = firstBytes.first(std::min(firstBytes.size(), FirstBytesNeeded));
+  MaybeRefusal refusal = recognise(first, found);
+  // Genital marks its states at their end: read only for a file whose start names nothing.
+  if (refusal && refusal->code == FormatErrc::UnknownFormat && length >= LastBytesNeeded) {
+    std::array<std::uint8_t, LastBytesNeeded> last{};
+    std::size_t got = 0;
+    if (!file.readAt(length - LastBytesNeeded, last, got) && got == last.size())
+      refusal = recognise(first, found, last);
+  }
+  if (refusal) {
     // Most files picked by mistake are nothing the editor knows: the layout it opens most is named.
     if (refusal->code == FormatErrc::UnknownFormat)
       refusal->reason = "it does not begin with the bytes of a Genecyst save state (GST)";
@@ -31,8 +40,8 @@ PartySearch findParty(std::span<const std::uint8_t> firstBytes, std::uint64_t le
     return file.readAt(offset, buffer, got);
   };
   RamPlacement ram;
-  if (MaybeRefusal refusal = found.inPlace->locateRam(StateReader(read, length), ram))
-    return refused(std::move(*refusal));
+  if (MaybeRefusal notFound = found.inPlace->locateRam(StateReader(read, length), ram))
+    return refused(std::move(*notFound));
   return {PartyPlace{stateRange(ram, PartyToMoneyRegion).offset, ram.order}, nullptr, {}, {}};
 }
 

@@ -127,4 +127,22 @@ TEST(GenecystLayout, TheDemoStateIsAGenecystStateTheEditorLoads) {
 }
 
 }  // namespace
+// Genital 1.0 and 1.1 put their mark at the end of the file: a load looks there for a file whose
+// start names nothing, and says what it is.
+TEST(OtherFormatAtItsEnd, AGenitalStateIsNamed) {
+  TempFolder folder;
+  Bytes bytes = testing::randomBytes(8'192, 31);
+  bytes[0] = 0;
+  std::copy_n("GNS", 3, bytes.end() - 3);
+  const auto path = folder.file("genital.gs0", bytes);
+  EditorState state;
+  try {
+    LoadState(state, path);
+    FAIL() << "a Genital state loaded";
+  } catch (const StateFileError& error) {
+    EXPECT_NE(error.reason().find("it is a Genital state"), std::string::npos) << error.reason();
+  }
+  EXPECT_EQ(readAll(path), bytes);
+}
+
 }  // namespace varnok
