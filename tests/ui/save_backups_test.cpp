@@ -456,7 +456,7 @@ void SaveBackupsTest::backupsOptionPrintsANameAsTheBytesItHas() {
     qputenv("XDG_DATA_HOME", previous);
 
   QVERIFY(reply);
-  QCOMPARE(reply->outputBytes, QByteArray::fromStdString(copy.native()) + '\n');
+  QCOMPARE(reply->outputBytes, QByteArray::fromStdString(copy.string()) + '\n');
   QVERIFY(
       std::filesystem::exists(std::filesystem::path(reply->outputBytes.chopped(1).toStdString())));
   QVERIFY(quoted);
@@ -465,7 +465,7 @@ void SaveBackupsTest::backupsOptionPrintsANameAsTheBytesItHas() {
   shell.start(QStringLiteral("bash"),
               {QStringLiteral("-c"), QStringLiteral("printf %s ") + QString::fromLatin1(*quoted)});
   QVERIFY(shell.waitForFinished());
-  QCOMPARE(shell.readAllStandardOutput(), QByteArray::fromStdString(copy.native()));
+  QCOMPARE(shell.readAllStandardOutput(), QByteArray::fromStdString(copy.string()));
   std::filesystem::remove_all(toPath(home.path()));
 }
 
