@@ -105,8 +105,16 @@ bool isFirstCopy(const fs::path& backup, const fs::path& statePath, BackupFiles&
 StateBackups::StateBackups(fs::path folder, BackupFiles& files)
     : m_folder(std::move(folder)), m_files(&files) {}
 
+bool StateBackups::holdsWhatWasLeft(const fs::path& statePath,
+                                    const std::optional<FileStamp>& now) const {
+  const auto expected = m_expected.find(statePath);
+  return now && now->length > ComparedWholeUpTo && expected != m_expected.end() &&
+         expected->second.stamp == now;
+}
+
 fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t length,
-                                  std::span<const std::uint8_t> bytes) {
+                                  std::span<const std::uint8_t> bytes,
+                                  const std::optional<FileStamp>& stamp) {
   // Whatever goes wrong, the next save must copy again: the state is no longer known.
   const auto fail = [&](std::error_code code, std::string reason) {
     m_expected.erase(statePath);
@@ -120,16 +128,22 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
     fail(BackupErrc::StateReadShort, reasonText(BackupErrc::StateReadShort));
 
   const auto expected = m_expected.find(statePath);
-  if (expected != m_expected.end() && std::ranges::equal(expected->second, bytes)) return {};
+  if (expected != m_expected.end()) {
+    const Expected& known = expected->second;
+    if (known.stamp ? known.stamp == stamp : std::ranges::equal(known.bytes, bytes)) return {};
+  }
   // The copy is read back into the memory of what was expected so far, and once it matches it is
   // what the editor expects from now on.
   std::vector<std::uint8_t> readBack;
   if (expected != m_expected.end()) {
-    readBack = std::move(expected->second);
+    readBack = std::move(expected->second.bytes);
     m_expected.erase(expected);
   }
   fs::path made = copy(statePath, bytes, readBack);
-  m_expected[statePath] = std::move(readBack);
+  if (length > ComparedWholeUpTo && stamp)
+    m_expected[statePath] = {{}, stamp};
+  else
+    m_expected[statePath] = {std::move(readBack), std::nullopt};
   return made;
 }
 
@@ -201,10 +215,17 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
   return {};
 }
 
-void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t> fileBytes) {
+void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t> fileBytes,
+                         const std::optional<FileStamp>& stamp) {
   const auto expected = m_expected.find(statePath);
   if (expected == m_expected.end()) return;
-  expected->second.assign(fileBytes.begin(), fileBytes.end());
+  if (stamp && stamp->length > ComparedWholeUpTo) {
+    expected->second = {{}, stamp};
+  } else if (fileBytes.size() == (stamp ? stamp->length : fileBytes.size()) && !fileBytes.empty()) {
+    expected->second = {{fileBytes.begin(), fileBytes.end()}, std::nullopt};
+  } else {
+    m_expected.erase(expected);  // nothing known enough to spare the next save a copy
+  }
 }
 
 void StateBackups::forget(const fs::path& statePath) { m_expected.erase(statePath); }

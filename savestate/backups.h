@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -19,6 +20,11 @@ namespace varnok {
 inline constexpr std::uint64_t MaxBackupBytes = 64ull * 1024 * 1024;
 // Besides the first copy ever made of a state, which is never removed.
 inline constexpr std::size_t NewestBackupsKept = 20;
+// A state up to this long is known by its bytes, compared whole at each save; a longer one by its
+// stamp, so that a save of it reads only what it changes. A stamp can miss a write that lands in
+// the same tick of the system's clock as the editor's own and keeps the length; a state this small
+// costs little to compare whole.
+inline constexpr std::uint64_t ComparedWholeUpTo = 4ull * 1024 * 1024;
 
 // A copy of a state that could not be made: the state, the folder, and why.
 class BackupError : public std::runtime_error {
@@ -68,11 +74,20 @@ class StateBackups {
   // from the first), so that the copy is what the save writes over and costs no read of its
   // own. Returns the copy's path, or an empty one when no copy was needed. Throws BackupError;
   // no partial copy remains.
+  // stamp: the state's as the save opened it, where the file layer tells it.
   std::filesystem::path beforeSave(const std::filesystem::path& statePath, std::uint64_t length,
-                                   std::span<const std::uint8_t> bytes);
+                                   std::span<const std::uint8_t> bytes,
+                                   const std::optional<FileStamp>& stamp = std::nullopt);
 
-  // After a save that succeeded: the state now holds fileBytes, whole, as the save left it.
-  void saved(const std::filesystem::path& statePath, std::span<const std::uint8_t> fileBytes);
+  // Whether a state longer than ComparedWholeUpTo, stamped so now, holds just what the editor
+  // left there since its last copy: no copy is needed, and the save need not read it whole.
+  bool holdsWhatWasLeft(const std::filesystem::path& statePath,
+                        const std::optional<FileStamp>& now) const;
+
+  // After a save that succeeded: the state now holds fileBytes, whole, as the save left it, and
+  // has the stamp the save took after its write (a state known by its stamp needs no bytes).
+  void saved(const std::filesystem::path& statePath, std::span<const std::uint8_t> fileBytes,
+             const std::optional<FileStamp>& stamp = std::nullopt);
 
   // The next save into the state copies it again: after a failed save, or a load.
   void forget(const std::filesystem::path& statePath);
@@ -85,7 +100,13 @@ class StateBackups {
 
   std::filesystem::path m_folder;
   BackupFiles* m_files;
-  std::map<std::filesystem::path, std::vector<std::uint8_t>> m_expected;
+  // What each state holds since its last copy, as far as the editor knows: its bytes, or, for a
+  // state longer than ComparedWholeUpTo, its stamp alone.
+  struct Expected {
+    std::vector<std::uint8_t> bytes;
+    std::optional<FileStamp> stamp;
+  };
+  std::map<std::filesystem::path, Expected> m_expected;
 };
 
 }  // namespace varnok

@@ -34,6 +34,18 @@ bool heldByAnotherProgram(const std::error_code& code);
 
 enum class OpenMode { Read, ReadWrite };
 
+// What the system keeps of a file besides its bytes, which any write to it changes: which file it
+// is, its length, and the times of its last write and last change, to the nanosecond where the
+// file system keeps them so (a write within the same tick of the system's clock can leave them).
+struct FileStamp {
+  std::uint64_t volume = 0;
+  std::uint64_t file = 0;
+  std::uint64_t length = 0;
+  std::int64_t written = 0;
+  std::int64_t changed = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
 // A file opened in place. Reads and writes go to an offset and loop until done, so a short read
 // means the end of the file. Every call reports the system's reason; nothing throws.
 class OpenFile {
@@ -49,6 +61,11 @@ class OpenFile {
                                   std::size_t& bytesWritten) = 0;
   // Pushes what was written to the device.
   virtual std::error_code flush() = 0;
+  // The file's stamp as the system gives it now; a file layer that cannot tell says
+  // std::errc::not_supported.
+  virtual std::error_code stamp(FileStamp&) {
+    return std::make_error_code(std::errc::not_supported);
+  }
   // Closing is part of the work: its error counts. A file destroyed unclosed is closed quietly,
   // which only happens on a path that already failed.
   virtual std::error_code close() = 0;

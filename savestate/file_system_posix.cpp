@@ -68,6 +68,16 @@ class PosixFile final : public OpenFile {
     return {};
   }
 
+  std::error_code stamp(FileStamp& now) override {
+    struct stat info {};
+    if (::fstat(m_fd, &info) != 0) return lastError();
+    now = {static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino),
+           static_cast<std::uint64_t>(info.st_size),
+           std::int64_t{info.st_mtim.tv_sec} * 1'000'000'000 + info.st_mtim.tv_nsec,
+           std::int64_t{info.st_ctim.tv_sec} * 1'000'000'000 + info.st_ctim.tv_nsec};
+    return {};
+  }
+
   std::error_code close() override {
     const int fd = m_fd;
     m_fd = -1;

@@ -96,6 +96,22 @@ class WindowsFile final : public OpenFile {
     return {};
   }
 
+  std::error_code stamp(FileStamp& now) override {
+    BY_HANDLE_FILE_INFORMATION information{};
+    FILE_BASIC_INFO times{};
+    if (!GetFileInformationByHandle(m_handle, &information) ||
+        !GetFileInformationByHandleEx(m_handle, FileBasicInfo, &times, sizeof times))
+      return lastError();
+    const auto wide = [](DWORD high, DWORD low) {
+      return (static_cast<std::uint64_t>(high) << 32) | low;
+    };
+    now = {information.dwVolumeSerialNumber,
+           wide(information.nFileIndexHigh, information.nFileIndexLow),
+           wide(information.nFileSizeHigh, information.nFileSizeLow), times.LastWriteTime.QuadPart,
+           times.ChangeTime.QuadPart};
+    return {};
+  }
+
   std::error_code close() override {
     const HANDLE handle = m_handle;
     m_handle = INVALID_HANDLE_VALUE;

@@ -210,6 +210,18 @@ class StateSave::Steps {
   std::uint64_t fileLength() const { return m_fileLength; }
   const std::vector<std::uint8_t>& fileBytes() const { return m_fileBytes; }
   bool readWhole() const { return m_readWhole; }
+  std::uint64_t lengthAtOpen() const {
+    std::uint64_t length = 0;
+    m_file->size(length);
+    return length;
+  }
+  std::optional<FileStamp> stamp() const {
+    FileStamp now;
+    if (m_file->stamp(now)) return std::nullopt;
+    return now;
+  }
+  void stampWhenDone() { m_wantsStampLeft = true; }
+  const std::optional<FileStamp>& stampLeft() const { return m_stampLeft; }
   // What the file holds, as this save read it or, once it succeeded, as it left it.
   StateFingerprint fingerprint() const {
     const SpanBytes& span = m_saved ? m_left : m_before;
@@ -476,6 +488,11 @@ class StateSave::Steps {
       std::copy_n(readBack.bytes.begin(), readLength, inFile.begin());
       toStateOrder(m_place.order, inFile);
     }
+    // After the last write and its flush: what the backups expect of the file from now on.
+    if (m_wantsStampLeft) {
+      FileStamp left;
+      if (!file.stamp(left)) m_stampLeft = left;
+    }
     if (const std::error_code code = file.close()) failWith(code, notClosedReason(code));
   }
 
@@ -507,6 +524,8 @@ class StateSave::Steps {
   std::vector<std::uint8_t> m_fileBytes;
   std::uint64_t m_fileLength = 0;
   bool m_readWhole = false;
+  bool m_wantsStampLeft = false;
+  std::optional<FileStamp> m_stampLeft;
   PartyPlace m_place;
   const ContainerFormat* m_container = nullptr;  // a compressed state, written as a new file
   DecodedState m_decoded;
@@ -599,6 +618,23 @@ void LoadState(EditorState& state, const std::filesystem::path& path, StateFileH
   state.Loaded = 1;
   state.LastRead = BlockOnDisk::asRead(path, block);
 }
+
+StateSave::StateSave(OpenOnly, EditorState& state, const std::filesystem::path& path,
+                     IfChangedOnDisk ifChanged, StateFileHost& host, FileSystem& files) {
+  m_steps = std::make_unique<Steps>(state, path, ifChanged, host, files);
+}
+
+void StateSave::read(std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer) {
+  m_steps->read(wholeUpTo, std::move(buffer));
+}
+
+std::uint64_t StateSave::lengthAtOpen() const { return m_steps->lengthAtOpen(); }
+
+std::optional<FileStamp> StateSave::stamp() const { return m_steps->stamp(); }
+
+void StateSave::stampWhenDone() { m_steps->stampWhenDone(); }
+
+std::optional<FileStamp> StateSave::stampLeft() const { return m_steps->stampLeft(); }
 
 StateSave::StateSave(EditorState& state, const std::filesystem::path& path,
                      IfChangedOnDisk ifChanged, StateFileHost& host, FileSystem& files,

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -97,6 +98,20 @@ class StateSave {
   StateSave(EditorState& state, const std::filesystem::path& path, IfChangedOnDisk ifChanged,
             StateFileHost& host = quietHost(), FileSystem& files = systemFileSystem(),
             std::uint64_t wholeUpTo = 0, std::vector<std::uint8_t> buffer = {});
+  // The first step in two: the file opened, nothing read yet; read() follows.
+  struct OpenOnly {};
+  StateSave(OpenOnly, EditorState& state, const std::filesystem::path& path,
+            IfChangedOnDisk ifChanged, StateFileHost& host = quietHost(),
+            FileSystem& files = systemFileSystem());
+  void read(std::uint64_t wholeUpTo, std::vector<std::uint8_t> buffer = {});
+  // The file's length as the system gave it at the open.
+  std::uint64_t lengthAtOpen() const;
+  // The file's stamp now, where the file layer can tell it.
+  std::optional<FileStamp> stamp() const;
+  // Asks write() to take the file's stamp once the save is written and read back.
+  void stampWhenDone();
+  std::optional<FileStamp> stampLeft() const;
+
   ~StateSave();
   StateSave(const StateSave&) = delete;
   StateSave& operator=(const StateSave&) = delete;

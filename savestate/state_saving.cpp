@@ -12,12 +12,47 @@ constexpr int MostReadsPerSave = 3;
 
 }  // namespace
 
+void StateSaving::writeAndTell(StateSave& save, const std::filesystem::path& path, bool readWhole) {
+  try {
+    save.write();
+  } catch (const StateFileError& error) {
+    // A refused save wrote nothing; after any other failure the file may hold bytes of this
+    // save, so the next one copies it again.
+    if (error.code() != StateFileErrc::ChangedOnDisk) m_backups.forget(path);
+    throw;
+  }
+  // What the save left is what the file now holds, as far as the editor knows.
+  if (readWhole && save.readWhole())
+    m_backups.saved(path, save.fileBytes(), save.stampLeft());
+  else if (save.stampLeft())
+    m_backups.saved(path, {}, save.stampLeft());
+  else
+    m_backups.forget(path);
+}
+
 SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& path,
                              IfChangedOnDisk ifChanged, SaveHost& host, FileSystem& files) {
   bool withoutBackup = false;  // the player's answer, asked at most once a save
   for (int read = 1;; ++read) {
-    StateSave save(state, path, ifChanged, host, files, MaxBackupBytes, std::move(m_buffer));
-    const auto keepTheBuffer = [&] { m_buffer = save.takeBuffer(); };
+    StateSave save(StateSave::OpenOnly{}, state, path, ifChanged, host, files);
+    // A long state that holds just what the editor left there needs no copy: its save reads only
+    // what it checks and writes. Any other is read whole, for its copy.
+    std::optional<FileStamp> stamp;
+    if (save.lengthAtOpen() > ComparedWholeUpTo) {
+      stamp = save.stamp();
+      save.stampWhenDone();
+    }
+    const bool known = m_backups.holdsWhatWasLeft(path, stamp);
+    save.read(known ? 0 : MaxBackupBytes, std::move(m_buffer));
+    const auto keepTheBuffer = [&] {
+      m_buffer = save.takeBuffer();
+      // The memory of a long state's whole read goes back to the system.
+      if (m_buffer.capacity() > ComparedWholeUpTo) m_buffer = {};
+    };
+    if (known) {
+      writeAndTell(save, path, false);
+      return {SaveOutcome::Saved, save.fingerprint()};
+    }
 
     // A file that changed length while it was read is being written by another program: it is
     // read again, as if the change had come before the save.
@@ -28,7 +63,7 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
     bool lookAgain = changedWhileRead;
     if (!changedWhileRead || save.stillAsRead()) {
       try {
-        lookAgain = !m_backups.beforeSave(path, save.fileLength(), save.fileBytes()).empty();
+        lookAgain = !m_backups.beforeSave(path, save.fileLength(), save.fileBytes(), stamp).empty();
       } catch (const BackupError& error) {
         if (!withoutBackup && !host.saveWithoutBackup(error)) {
           keepTheBuffer();
@@ -45,20 +80,7 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
       throw StateFileError(FileAction::Save, path, StateFileErrc::KeptChanging);
     }
 
-    try {
-      save.write();
-    } catch (const StateFileError& error) {
-      // A refused save wrote nothing; after any other failure the file may hold bytes of this
-      // save, so the next one copies it again.
-      if (error.code() != StateFileErrc::ChangedOnDisk) m_backups.forget(path);
-      keepTheBuffer();
-      throw;
-    }
-    // What the save left is what the file now holds, as far as the editor knows.
-    if (save.readWhole())
-      m_backups.saved(path, save.fileBytes());
-    else
-      m_backups.forget(path);
+    writeAndTell(save, path, true);
     SaveResult result{SaveOutcome::Saved, save.fingerprint()};
     keepTheBuffer();
     return result;

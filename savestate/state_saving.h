@@ -43,6 +43,8 @@ class StateSaving {
                   SaveHost& host, FileSystem& files = systemFileSystem());
 
  private:
+  void writeAndTell(StateSave& save, const std::filesystem::path& path, bool readWhole);
+
   StateBackups& m_backups;
   std::vector<std::uint8_t> m_buffer;
 };

@@ -1,6 +1,7 @@
 #include "savestate/backups.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "core/temp_state_file.h"
 #include "savestate/state_file.h"
+#include "savestate/state_layout.h"
 #include "savestate/state_saving.h"
 #include "support/backup_faults.h"
+#include "support/forwarding_file.h"
 
 namespace varnok::testing {
 namespace {
@@ -433,6 +436,78 @@ TEST_F(Backups, AStateThatKeepsChangingLengthIsRefusedWithNothingWritten) {
   }
   EXPECT_EQ(readAll(path), original);
   EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
+}
+
+// The system's files, with the bytes read counted.
+class CountedReads final : public FileSystem {
+ public:
+  std::uint64_t bytesRead = 0;
+  std::error_code open(const fs::path& path, OpenMode mode,
+                       std::unique_ptr<OpenFile>& file) override {
+    std::unique_ptr<OpenFile> real;
+    if (const std::error_code code = systemFileSystem().open(path, mode, real)) return code;
+    file = std::make_unique<Counted>(std::move(real), bytesRead);
+    return {};
+  }
+
+ private:
+  class Counted final : public ForwardingFile {
+   public:
+    Counted(std::unique_ptr<OpenFile> real, std::uint64_t& count)
+        : ForwardingFile(std::move(real)), m_count(count) {}
+    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
+                           std::size_t& got) override {
+      const std::error_code code = ForwardingFile::readAt(offset, buffer, got);
+      m_count += got;
+      return code;
+    }
+
+   private:
+    std::uint64_t& m_count;
+  };
+};
+
+// A state too long to compare whole is known by its stamp: a later save reads only what it checks
+// and writes, and a write of another program, which changes the stamp, is copied first.
+TEST_F(Backups, ALongStateIsReadWholeOnlyForItsCopy) {
+  const std::size_t length = ComparedWholeUpTo + 1'000'000;
+  const Bytes original = stateBytes(length, 20);
+  const fs::path path = temp.file("long.gs0", original);
+  EditorState state;
+  LoadState(state, path);
+  class Answers final : public SaveHost {
+   public:
+    bool saveWithoutBackup(const BackupError&) override { return false; }
+  } host;
+  StateSaving saving(backups);
+  CountedReads counted;
+
+  state.Party[2].Level ^= 0x11;
+  ASSERT_EQ(saving.save(state, path, IfChangedOnDisk::Refuse, host, counted).outcome,
+            SaveOutcome::Saved);
+  EXPECT_GE(counted.bytesRead, length);  // the first save reads it whole, for its copy
+  ASSERT_EQ(listBackups(folder, path, files).size(), 1u);
+  EXPECT_EQ(readAll(listBackups(folder, path, files).front()), original);
+
+  counted.bytesRead = 0;
+  state.Party[3].Level ^= 0x11;
+  ASSERT_EQ(saving.save(state, path, IfChangedOnDisk::Refuse, host, counted).outcome,
+            SaveOutcome::Saved);
+  EXPECT_LT(counted.bytesRead, 2 * FirstReadLength) << "a later save read the whole state";
+  EXPECT_EQ(listBackups(folder, path, files).size(), 1u);
+
+  // The emulator saves over the state outside the party; its write time moves on.
+  Bytes emulatorSaved = readAll(path);
+  emulatorSaved[length - 10] ^= 0xFF;
+  writeAll(path, emulatorSaved);
+  fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(2));
+  minutesOn(5);
+  state.Party[4].Level ^= 0x11;
+  ASSERT_EQ(saving.save(state, path, IfChangedOnDisk::Refuse, host, counted).outcome,
+            SaveOutcome::Saved);
+  const std::vector<fs::path> copies = listBackups(folder, path, files);
+  ASSERT_EQ(copies.size(), 2u);
+  EXPECT_EQ(readAll(copies.front()), emulatorSaved);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class ForwardingFile : public OpenFile {
     return m_real->writeAt(offset, data, bytesWritten);
   }
   std::error_code flush() override { return m_real->flush(); }
+  std::error_code stamp(FileStamp& now) override { return m_real->stamp(now); }
   std::error_code close() override { return m_real->close(); }
 
  private:
