@@ -40,6 +40,7 @@ class WindowShownAtMessage final : public UserMessages {
   WindowShownAtMessage(const QWidget& window, QList<bool>& shown)
       : m_window(window), m_shown(shown) {}
   void showFailure(const FailureText&) override { m_shown << m_window.isVisible(); }
+  void showNote(const FailureText&) override { m_shown << m_window.isVisible(); }
   bool confirmOverwrite(const FailureText&) override { return false; }
   bool confirmSaveWithoutBackup(const FailureText&) override { return false; }
 

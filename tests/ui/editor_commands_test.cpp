@@ -549,31 +549,35 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt_data() {
   QTest::addColumn<bool>("withText");
   QTest::addColumn<int>("actions");
   QTest::addColumn<bool>("loads");
+  QTest::addColumn<QString>("note");  // what the player is told after the load, if anything
 
   const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
   QTest::newRow("one local file dropped on the window loads it")
       << false << "frmEditor"
-      << "state" << false << copyOrMove << true;
+      << "state" << false << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the name box loads it and types nothing")
       << true << "txtName"
-      << "state" << true << copyOrMove << true;
+      << "state" << true << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the read-only Exp box loads it")
       << true << "txtExp"
-      << "state" << true << copyOrMove << true;
+      << "state" << true << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the tabs loads it")
       << false << "tbsOptions"
-      << "state" << false << int(Qt::CopyAction) << true;
-  QTest::newRow("two local files are refused") << true << "frmEditor"
-                                               << "state state" << false << copyOrMove << false;
+      << "state" << false << int(Qt::CopyAction) << true << "";
+  QTest::newRow("of two local files the first is loaded, and the player is told")
+      << true << "frmEditor"
+      << "state earlier" << false << copyOrMove << true
+      << "The editor opens one state file at a time.\nOf the 2 files dropped together, it took "
+         "the first: \u201Cstate.gs0\u201D.";
   QTest::newRow("a remote address is refused")
       << false << "frmEditor"
-      << "https://example.org/state.gs0" << false << copyOrMove << false;
+      << "https://example.org/state.gs0" << false << copyOrMove << false << "";
   QTest::newRow("a remote address dropped on the name box is refused and typed nowhere")
       << true << "txtName"
-      << "https://example.org/state.gs0" << true << copyOrMove << false;
+      << "https://example.org/state.gs0" << true << copyOrMove << false << "";
   QTest::newRow("a file that can only be moved is refused, so it is never deleted")
       << true << "frmEditor"
-      << "state" << false << int(Qt::MoveAction) << false;
+      << "state" << false << int(Qt::MoveAction) << false << "";
 }
 
 void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
@@ -583,6 +587,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QFETCH(bool, withText);
   QFETCH(int, actions);
   QFETCH(bool, loads);
+  QFETCH(QString, note);
   StateFile earlier(43);
   StateFile file(44);
   Editor editor;
@@ -594,8 +599,9 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QMimeData data;
   QList<QUrl> dragged;
   for (const QString& url : urls.split(QLatin1Char(' ')))
-    dragged << (url == QLatin1String("state") ? QUrl::fromLocalFile(fromPath(file.path))
-                                              : QUrl(url));
+    dragged << (url == QLatin1String("state")     ? QUrl::fromLocalFile(fromPath(file.path))
+                : url == QLatin1String("earlier") ? QUrl::fromLocalFile(fromPath(earlier.path))
+                                                  : QUrl(url));
   data.setUrls(dragged);
   if (withText) data.setText(dragged.front().toString());
   QWidget* widget =
@@ -604,6 +610,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   const QList<bool> accepted = dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
   QCOMPARE(accepted, QList<bool>(3, loads));
   QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(editor.said.notes.join(QString()).section(QLatin1Char('\n'), 0, 1), note);
   if (!loads) {
     QCOMPARE(editor.window.OSdlg().FileName(), chosenBefore);
     QCOMPARE(editor.state.Party, partyBefore);
@@ -679,6 +686,9 @@ void EditorCommandsTest::aMissingNameFromTheDialogWithU_FFFDSaysTheNameIsNotUtf8
   editor.window.LoadFile(toPath(misnamed));
   QCOMPARE(editor.said.failures.size(), 2);
   QVERIFY2(editor.said.failures.back().contains(QStringLiteral("The file does not exist.")),
+           qPrintable(editor.said.failures.back()));
+  // The details name the system's reason by the number the system gives it.
+  QVERIFY2(editor.said.failures.back().endsWith(QStringLiteral("(system error 2)")),
            qPrintable(editor.said.failures.back()));
 }
 

@@ -31,6 +31,7 @@ class RecordingMessages final : public UserMessages {
  public:
   struct Said {
     QStringList failures;
+    QStringList notes;
     QStringList questions;
     bool overwrite = false;
     QStringList backupQuestions;
@@ -39,6 +40,7 @@ class RecordingMessages final : public UserMessages {
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
   void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
+  void showNote(const FailureText& note) override { m_said.notes << joined(note); }
   bool confirmOverwrite(const FailureText& question) override {
     m_said.questions << joined(question);
     if (m_said.whileAskedToOverwrite) m_said.whileAskedToOverwrite();
