@@ -8,7 +8,10 @@
 #  3. the association's open command starts the installed editor on a copy of the demo state,
 #     the level of character 1 is typed and saved, and the copy differs from the demo in that
 #     one byte (cmp -l);
-#  4. a silent uninstall leaves no file and no key of the editor's, the other programs' keys as
+#  4. typed in a console at code page 1251, "varnok-editor --backups" and "--version" go to the
+#     console companion, which prints a Cyrillic state's backups as they are named, before the
+#     next command's output;
+#  5. a silent uninstall leaves no file and no key of the editor's, the other programs' keys as
 #     they were, and the backup and the state where they were.
 # Runs after scripts/build-windows.sh, which made build/windows/packages/.
 set -euo pipefail
@@ -16,6 +19,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 source scripts/setup.sh windows
 source scripts/virtual-display.sh
+source scripts/cyrillic-locale.sh
 
 packages=$repo/build/windows/packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
@@ -59,6 +63,16 @@ for document in README.txt LICENSE.txt; do
   fi
 done
 if unzip -Z1 "$zip" | grep -q 'README\.md$'; then fail "the developers' README.md is in the zip"; fi
+
+# The installer's own version information, as the program has it.
+installer_strings=$(strings -el -n 3 "$installer")
+for entry in "ProductName Varnok Save State Editor" "ProductVersion $version" \
+    "CompanyName The Varnok Save State Editor developers" "FileVersion $version"; do
+  grep -qxF "${entry#* }" <<<"$(grep -A1 -xF "${entry%% *}" <<<"$installer_strings")" ||
+    fail "the installer's version information has no ${entry%% *} \"${entry#* }\""
+done
+grep -qE '^Copyright \(c\) [0-9]{4} The Varnok Save State Editor developers$' <<<"$installer_strings" ||
+  fail "the installer's version information has no copyright"
 
 # The display the editor's window is on, with no window manager: nothing else takes the input.
 start_virtual_display "$work" || fail "Xvfb did not start"
@@ -191,7 +205,40 @@ wait "$editor" 2>/dev/null || true
 editor=
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
 
-# --- 4. Silent uninstall ---
+# --- 4. The console companion, at code page 1251 ---
+# Typed in a console, "varnok-editor" finds varnok-editor.com, which cmd waits for, so what it
+# prints comes before the next command's. The backups' names reach the console as UTF-16, which
+# Wine's console hands to its terminal, a pseudo-terminal made by script, as UTF-8.
+cyrillic_locales
+cp samples/demo.gs0 "$prefix/drive_c/states/Варнок.gs0"
+# A backup is found by the state's name and the FNV-1a hash of its path, as the editor names it.
+path_hash() {
+  local hash=2166136261 byte
+  for byte in $(printf '%s' "$1" | od -An -tu1); do
+    hash=$(( ((hash ^ byte) * 16777619) & 0xFFFFFFFF ))
+  done
+  printf '%06x' $((hash & 0xFFFFFF))
+}
+cyrillic_backup="Варнок.gs0 2026-12-24 19-30-05 +0100 $(path_hash 'C:/states/Варнок.gs0').bak"
+cp samples/demo.gs0 "$(dirname "$backup")/$cyrillic_backup"
+in_console() {
+  local command
+  command=$(printf '%q ' scripts/wine-run.sh --prefix "$prefix" cmd /c "cd /d $folder & $1 & echo next")
+  LOCPATH=$cyrillic_locpath LC_ALL=ru_RU.UTF-8 script -qec "stty cols 300; $command" /dev/null |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+listed=$(in_console 'varnok-editor --backups C:\states\Варнок.gs0')
+expected_listing="C:\\users\\$(id -un)\\AppData\\Local\\varnok-editor\\backups\\$cyrillic_backup
+next"
+[ "$listed" = "$expected_listing" ] ||
+  fail "varnok-editor --backups in the console printed:
+$listed"
+[ "$(in_console 'varnok-editor --version')" = "varnok-editor $version
+next" ] || fail "varnok-editor --version in the console printed: $(in_console 'varnok-editor --version')"
+echo "The console companion prints the backups of Варнок.gs0 before the next prompt"
+WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+
+# --- 5. Silent uninstall ---
 # The uninstaller copies itself out of the folder and goes on from there, so the folder's end
 # is waited for.
 wine_run "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the silent uninstall failed"

@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include <QDir>
 
 #include "backup_folder.h"
+#include "console_output.h"
 #include "display_check.h"
 #include "frm_editor.h"
 #include "paths.h"
@@ -82,12 +82,6 @@ std::filesystem::path absoluteName(const std::filesystem::path& name) {
   std::error_code error;
   const std::filesystem::path here = std::filesystem::current_path(error);
   return error ? name : here / name;
-}
-
-void print(const QString& text, std::FILE* stream) {
-  if (text.isEmpty()) return;
-  std::fputs(text.toLocal8Bit().constData(), stream);
-  std::fflush(stream);
 }
 
 QStringList argumentsOf(int argc, char* argv[]) {
@@ -224,11 +218,11 @@ int runEditor(int argc, char* argv[]) {
     const QCoreApplication reader(toolkitArgc, argv);
     command = readCommandLine(arguments);
   }
-  print(command.output, stdout);
-  print(command.errors, stderr);
+  printToConsole(ConsoleStream::Output, command.output);
+  printToConsole(ConsoleStream::Errors, command.errors);
   if (command.exitStatus) return *command.exitStatus;
   if (const std::optional<QString> missing = missingDisplay(argumentsOf(toolkitArgc, argv))) {
-    print(*missing, stderr);
+    printToConsole(ConsoleStream::Errors, *missing);
     return NoDisplayStatus;
   }
 
