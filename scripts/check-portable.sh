@@ -183,7 +183,24 @@ popd >/dev/null
 step "install-desktop.sh into a temporary home"
 home=$work/home
 mkdir -p "$home/.local/share" "$work/no-system-data"
-before=$(find "$home" | sort)
+state_icon=${mime_type//\//-}
+# What the editor's scripts make in a home: the files that name the editor or the states' icon,
+# and the folders made to hold them. What the desktop's own tools leave there (gio makes
+# ~/.cache where GVfs runs, GVfs keeps its metadata, dconf its database) is theirs.
+editors_files() {
+  find "$home" \( -name "*$app_id*" -o -name "*$executable*" -o -name "$state_icon.*" \) | sort
+}
+folders_above() {
+  local file folder
+  while IFS= read -r file; do
+    folder=$(dirname "$file")
+    while [ "$folder" != "$home" ]; do
+      echo "$folder"
+      folder=$(dirname "$folder")
+    done
+  done | sort -u
+}
+folders_before=$(find "$home" -type d | sort)
 desktop() {
   env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_DIRS="$work/no-system-data" "$@"
 }
@@ -200,11 +217,22 @@ grep -qxF "Exec=\"$unpacked/$name/$executable\" %f" "$entry" ||
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 desktop gio mime "$mime_type" | grep -q "$app_id.desktop" ||
   fail "the desktop does not offer the editor for $mime_type"
-[ -f "$home/.local/share/icons/hicolor/256x256/apps/$app_id.png" ] || fail "no icon was installed"
+for size in 16 256; do
+  icons=$home/.local/share/icons/hicolor/${size}x$size
+  [ -f "$icons/apps/$app_id.png" ] || fail "no $size-pixel icon of the editor was installed"
+  [ -f "$icons/mimetypes/$state_icon.png" ] || fail "no $size-pixel icon of a state was installed"
+done
+made_folders=$(comm -13 <(echo "$folders_before") <(editors_files | folders_above))
+# As a desktop with GVfs and dconf leaves them while the editor is installed.
+mkdir -p "$home/.cache/gvfs" "$home/.config/dconf" "$home/.local/share/gvfs-metadata"
+: >"$home/.config/dconf/user"
+: >"$home/.local/share/gvfs-metadata/home"
 desktop "$unpacked/$name/install-desktop.sh" --uninstall >/dev/null || fail "--uninstall failed"
-after=$(find "$home" | sort)
-[ "$before" = "$after" ] ||
-  fail "--uninstall left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+left=$(editors_files)
+while IFS= read -r folder; do
+  [ -z "$folder" ] || [ ! -e "$folder" ] || left+=$'\n'$folder
+done <<<"$made_folders"
+[ -z "${left//$'\n'/}" ] || fail "--uninstall left: $(echo "$left" | tr '\n' ' ')"
 
 skipped=()
 for release in bookworm trixie; do
