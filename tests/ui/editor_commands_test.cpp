@@ -663,9 +663,6 @@ void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
   // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
   QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
            QDir::fromNativeSeparators(fromPath(file.path)));
-  // The folders remove only the names they can read as text.
-  std::filesystem::remove(file.path);
-  if (other) std::filesystem::remove(other->path);
 }
 
 // Qt's dialog hands over a name that is not UTF-8 with U+FFFD in it, which names no file; saying
