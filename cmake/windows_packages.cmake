@@ -22,7 +22,6 @@ set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VarnokSaveStateEditor)
 set(CPACK_NSIS_INSTALLED_ICON_NAME varnok-editor.exe)
 set(CPACK_NSIS_MUI_ICON ${VARNOK_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VARNOK_ICON})
-set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
 # The installer's own version information, as the program has it (windows_program.cmake).
 set(CPACK_VARNOK_WINDOWS_VERSION ${VARNOK_WINDOWS_VERSION})
