@@ -2,9 +2,9 @@
 # Tries the portable folder the way a player gets it: makes the archive with
 # scripts/package-portable.sh, unpacks it, and starts the launcher here (through a symbolic link
 # from another folder) and in fresh Debian 12 and Debian 13 systems that hold only the libraries
-# the folder leaves to the system, no Qt: --version, a start offscreen with a copy of the demo
-# that loads every plugin from the folder, a window on an X server and on a Wayland compositor
-# of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and
+# the folder leaves to the system and what a minimal desktop adds (libxkbcommon, a font), no Qt:
+# --version, a start offscreen with a copy of the demo that loads every plugin from the folder, a
+# window on an X server and on a Wayland compositor of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and
 # --uninstall again.
 # Needs root (chroot, mount). The fresh systems are made by mmdebstrap once and kept under
 # ${XDG_CACHE_HOME:-~/.cache}/varnok-editor/ until their package list changes.
@@ -21,13 +21,12 @@ name=$portable_name executable=$portable_executable app_id=$portable_app_id
 # shellcheck disable=SC2154
 mime_type=$portable_mime_type version=$portable_version
 
-# What the folder leaves to the system (linux/portable/host-libraries), as the Debian packages
-# that hold it in each release.
-host_packages=(libc6 libstdc++6 libgl1 libegl1 libopengl0 libx11-6 libx11-xcb1 libxcursor1 libsm6
-  libice6 libxcb1 libxcb-glx0 libxcb-randr0 libxcb-render0 libxcb-shape0 libxcb-shm0 libxcb-sync1
-  libxcb-xfixes0 libxcb-xkb1 libfontconfig1 libfreetype6 zlib1g libxkbcommon0 libwayland-client0
-  libwayland-cursor0 libwayland-egl1)
-declare -A release_packages=([bookworm]=libpng16-16 [trixie]=libpng16-16t64)
+# The fresh systems: the Debian packages that hold what the folder leaves to the system
+# (linux/portable/host-libraries), and what the most minimal desktop has besides: libxkbcommon,
+# which the folder brings along all the same, and a font.
+# shellcheck disable=SC2154 # portable_host_libraries comes from portable.env
+mapfile -t host_packages < <(awk '!/^#/ && NF { print $2 }' "$portable_host_libraries" | sort -u)
+desktop_packages=(libxkbcommon0 fonts-dejavu-core)
 systems_cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-editor/portable-systems
 
 failures=0
@@ -236,8 +235,7 @@ done <<<"$made_folders"
 
 skipped=()
 for release in bookworm trixie; do
-  packages=$(printf '%s\n' "${host_packages[@]}" "${release_packages[$release]}" | sort |
-    paste -sd,)
+  packages=$(printf '%s\n' "${host_packages[@]}" "${desktop_packages[@]}" | sort | paste -sd,)
   options=(--variant=essential --mode=root --aptopt='APT::Install-Recommends "false"'
     --include="$packages")
   key=$(printf '%s\n' "$release" "${options[@]}" | sha256sum | cut -c1-16)
