@@ -7,7 +7,8 @@
 #     and takes the default only of the extensions no program owns;
 #  3. the association's open command starts the installed editor on a copy of the demo state,
 #     the level of character 1 is typed and saved, and the copy differs from the demo in that
-#     one byte (cmp -l);
+#     one byte (cmp -l); the Load dialog, opened and cancelled, leaves no key under
+#     HKCU\Software\QtProject;
 #  4. typed in a console at code page 1251, "varnok-editor --backups" and "--version" go to the
 #     console companion, which prints a Cyrillic state's backups as they are named, before the
 #     next command's output;
@@ -200,6 +201,28 @@ echo "$changes"
 # cmp pads the offsets to the width of the file's length, so the columns are compared as words.
 [ "$(awk '{ $1 = $1; print }' <<<"$changes")" = "68740 22 143" ] ||
   fail "the save changed other bytes than the level"
+# The Load dialog, opened and cancelled: Qt's dialog writes its state under the key all Qt
+# programs share, HKCU\Software\QtProject, and the editor takes it back as the dialog closes.
+# Wine's dialog has no title, so windows are told apart by their ids.
+windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+xdotool key --delay 80 ctrl+o
+opened=
+for _ in $(seq 20); do
+  opened=$(comm -13 <(echo "$windows_before") \
+    <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)
+  [ -n "$opened" ] && break
+  sleep 0.5
+done
+[ -n "$opened" ] || fail "Ctrl+O opened no dialog"
+sleep 1
+xdotool key --window "$opened" Escape
+for _ in $(seq 20); do
+  xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$opened" || break
+  sleep 0.5
+done
+sleep 1
+[ -z "$(exported 'HKCU\Software\QtProject')" ] ||
+  fail "the Load dialog left Qt's settings: $(exported 'HKCU\Software\QtProject')"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
 editor=

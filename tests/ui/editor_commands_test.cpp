@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -56,6 +58,8 @@ class EditorCommandsTest : public QObject {
   void nothingIsDroppedWhileTheAboutWindowIsOpen();
   void loadDialogOpensOnTheLastChosenFile();
   void theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt();
+  void theLoadDialogLeavesQtsSharedSettingsAsItFoundThem_data();
+  void theLoadDialogLeavesQtsSharedSettingsAsItFoundThem();
 };
 
 namespace {
@@ -783,6 +787,47 @@ void EditorCommandsTest::theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt() {
   QCOMPARE(nameShown, QFileInfo(fromPath(file.path)).fileName());
   QCOMPARE(refusal, QStringLiteral("QMessageBox"));
   QCOMPARE(dialog.FileName(), fromPath(file.path));
+}
+
+void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem_data() {
+  QTest::addColumn<bool>("anotherProgramsBefore");
+  QTest::newRow("none before: none after") << false;
+  QTest::newRow("another program's dialog settings stay as they were") << true;
+}
+
+// Qt's dialog writes its state under the organisation QtProject, which every Qt program shares;
+// the editor leaves it as it found it, where an uninstaller cannot reach.
+void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem() {
+  QFETCH(bool, anotherProgramsBefore);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  const TemporaryFolder settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  const auto restored = qScopeGuard([] {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  });
+  const QString shared = settings.filePath(QStringLiteral("QtProject.conf"));
+  if (anotherProgramsBefore) {
+    QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
+    other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
+    other.setValue(QStringLiteral("Other/kept"), 1);
+  }
+  StateFile file(49);
+  QWidget owner;
+  owner.show();
+  OpenDialog dialog(&owner);
+  dialog.Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
+  enterIntoTheFileDialog(fromPath(file.path));
+  QVERIFY(dialog.ShowOpen());
+
+  QCOMPARE(QFile::exists(shared), anotherProgramsBefore);
+  if (!anotherProgramsBefore) return;
+  const QSettings after(QSettings::UserScope, QStringLiteral("QtProject"));
+  QCOMPARE(after.allKeys(),
+           (QStringList{QStringLiteral("FileDialog/lastVisited"), QStringLiteral("Other/kept")}));
+  QCOMPARE(after.value(QStringLiteral("FileDialog/lastVisited")).toString(),
+           QStringLiteral("file:///elsewhere"));
 }
 
 QTEST_MAIN(EditorCommandsTest)
