@@ -2,14 +2,30 @@
 
 #include <QFile>
 #include <QSettings>
+#include <QString>
 
 namespace varnok {
 
-bool settingsPlaceExists(const QSettings& settings) { return QFile::exists(settings.fileName()); }
+namespace {
 
-void removeEmptySettingsPlace(QSettings& settings) {
-  settings.sync();
-  if (settings.allKeys().isEmpty()) QFile::remove(settings.fileName());
+QString placeOf(const QString& organization) {
+  return QSettings(QSettings::UserScope, organization).fileName();
+}
+
+}  // namespace
+
+bool settingsPlaceExists(const QString& organization) {
+  return QFile::exists(placeOf(organization));
+}
+
+void removeEmptySettingsPlace(const QString& organization) {
+  QString place;
+  {
+    const QSettings settings(QSettings::UserScope, organization);
+    if (!settings.allKeys().isEmpty()) return;
+    place = settings.fileName();
+  }
+  QFile::remove(place);
 }
 
 }  // namespace varnok

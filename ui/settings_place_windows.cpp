@@ -11,9 +11,9 @@ namespace varnok {
 namespace {
 
 // QSettings names its key as "\HKEY_CURRENT_USER\Software\...": the part under the hive.
-QString keyUnderTheUser(const QSettings& settings) {
+QString keyUnderTheUser(const QString& organization) {
   const QString prefix = QStringLiteral("\\HKEY_CURRENT_USER\\");
-  const QString name = settings.fileName();
+  const QString name = QSettings(QSettings::UserScope, organization).fileName();
   return name.startsWith(prefix, Qt::CaseInsensitive) ? name.mid(prefix.size()) : QString();
 }
 
@@ -36,8 +36,8 @@ bool deleteIfEmpty(const QString& key) {
 
 }  // namespace
 
-bool settingsPlaceExists(const QSettings& settings) {
-  const QString key = keyUnderTheUser(settings);
+bool settingsPlaceExists(const QString& organization) {
+  const QString key = keyUnderTheUser(organization);
   HKEY handle = nullptr;
   if (key.isEmpty() ||
       RegOpenKeyExW(HKEY_CURRENT_USER, wide(key), 0, KEY_READ, &handle) != ERROR_SUCCESS)
@@ -46,9 +46,8 @@ bool settingsPlaceExists(const QSettings& settings) {
   return true;
 }
 
-void removeEmptySettingsPlace(QSettings& settings) {
-  settings.sync();
-  QString key = keyUnderTheUser(settings);
+void removeEmptySettingsPlace(const QString& organization) {
+  QString key = keyUnderTheUser(organization);
   // The organisation's own key goes too once it is empty, but never Software itself.
   while (key.count(QLatin1Char('\\')) >= 1 && deleteIfEmpty(key))
     key.truncate(key.lastIndexOf(QLatin1Char('\\')));

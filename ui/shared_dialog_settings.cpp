@@ -14,25 +14,26 @@ const QString DialogGroup = QStringLiteral("FileDialog");
 
 }  // namespace
 
-SharedDialogSettingsKept::SharedDialogSettingsKept() {
+SharedDialogSettingsKept::SharedDialogSettingsKept()
+    : m_placeExisted(settingsPlaceExists(QtOrganization)) {
   QSettings shared(QSettings::UserScope, QtOrganization);
-  m_placeExisted = settingsPlaceExists(shared);
   m_groupExisted = shared.childGroups().contains(DialogGroup);
   shared.beginGroup(DialogGroup);
   for (const QString& key : shared.allKeys()) m_group.insert(key, shared.value(key));
 }
 
 SharedDialogSettingsKept::~SharedDialogSettingsKept() {
-  QSettings shared(QSettings::UserScope, QtOrganization);
-  shared.remove(DialogGroup);
-  if (m_groupExisted) {
-    shared.beginGroup(DialogGroup);
-    for (auto value = m_group.cbegin(); value != m_group.cend(); ++value)
-      shared.setValue(value.key(), value.value());
-    shared.endGroup();
+  {
+    QSettings shared(QSettings::UserScope, QtOrganization);
+    shared.remove(DialogGroup);
+    if (m_groupExisted) {
+      shared.beginGroup(DialogGroup);
+      for (auto value = m_group.cbegin(); value != m_group.cend(); ++value)
+        shared.setValue(value.key(), value.value());
+      shared.endGroup();
+    }
   }
-  shared.sync();
-  if (!m_placeExisted) removeEmptySettingsPlace(shared);
+  if (!m_placeExisted) removeEmptySettingsPlace(QtOrganization);
 }
 
 }  // namespace varnok

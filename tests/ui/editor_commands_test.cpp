@@ -22,6 +22,7 @@
 #include "editor_fixture.h"
 #include "savestate/state_file.h"
 #include "ui/frm_about.h"
+#include "ui/settings_place.h"
 
 using namespace varnok;
 using namespace varnok::testing;
@@ -800,14 +801,20 @@ void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem_data(
 void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem() {
   QFETCH(bool, anotherProgramsBefore);
   QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  // Files of a folder of the test's own; on Windows the registry of the test's Wine prefix.
   const TemporaryFolder settings;
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
   const auto restored = qScopeGuard([] {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    if (settingsPlaceExists(QStringLiteral("QtProject"))) {
+      QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QString());
+      removeEmptySettingsPlace(QStringLiteral("QtProject"));
+    }
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
   });
-  const QString shared = settings.filePath(QStringLiteral("QtProject.conf"));
+  const auto sharedPlaceExists = [] { return settingsPlaceExists(QStringLiteral("QtProject")); };
+  if (sharedPlaceExists()) QSKIP("Qt's shared settings are in use on this machine");
   if (anotherProgramsBefore) {
     QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
     other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
@@ -821,7 +828,7 @@ void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem() {
   enterIntoTheFileDialog(fromPath(file.path));
   QVERIFY(dialog.ShowOpen());
 
-  QCOMPARE(QFile::exists(shared), anotherProgramsBefore);
+  QCOMPARE(sharedPlaceExists(), anotherProgramsBefore);
   if (!anotherProgramsBefore) return;
   const QSettings after(QSettings::UserScope, QStringLiteral("QtProject"));
   QCOMPARE(after.allKeys(),
