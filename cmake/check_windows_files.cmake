@@ -14,7 +14,7 @@ set(system_dlls
   ntdll.dll ole32.dll oleaut32.dll setupapi.dll shcore.dll shell32.dll shlwapi.dll user32.dll
   userenv.dll uxtheme.dll version.dll winmm.dll ws2_32.dll wtsapi32.dll)
 
-file(GLOB_RECURSE binaries RELATIVE ${STAGE} ${STAGE}/*.exe ${STAGE}/*.dll)
+file(GLOB_RECURSE binaries RELATIVE ${STAGE} ${STAGE}/*.exe ${STAGE}/*.com ${STAGE}/*.dll)
 set(shipped)
 foreach(binary IN LISTS binaries)
   get_filename_component(name ${binary} NAME)

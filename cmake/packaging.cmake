@@ -12,7 +12,6 @@ Genecyst emulator records it in a save state (*.gs0 to *.gs9). Each of the 30
 characters has a page with its name, class, level, paired values, items, magic
 and ailments; the party's money can be set to its maximum. Only the party block
 and the money bytes are written back; every other byte of the state is kept.")
-set(CPACK_PACKAGE_HOMEPAGE_URL "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_PACKAGE_CONTACT "${VARNOK_MAINTAINER}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)

@@ -15,14 +15,17 @@ list(PREPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR}/windows)
 set(CPACK_NSIS_PACKAGE_NAME "${VARNOK_DISPLAY_NAME}")
 set(CPACK_NSIS_DISPLAY_NAME "${VARNOK_DISPLAY_NAME}")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "${VARNOK_DISPLAY_NAME}")
-set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\Programs")
+# CPack writes the value into its own CMake file, which reads the backslash as an escape again.
+set(CPACK_NSIS_INSTALL_ROOT "$LOCALAPPDATA\\\\Programs")
 # The key of the uninstaller under the user's Uninstall key.
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY VarnokSaveStateEditor)
 set(CPACK_NSIS_INSTALLED_ICON_NAME varnok-editor.exe)
 set(CPACK_NSIS_MUI_ICON ${VARNOK_ICON})
 set(CPACK_NSIS_MUI_UNIICON ${VARNOK_ICON})
-set(CPACK_NSIS_URL_INFO_ABOUT "${PROJECT_HOMEPAGE_URL}")
 set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+# The installer's own version information, as the program has it (windows_program.cmake).
+set(CPACK_VARNOK_WINDOWS_VERSION ${VARNOK_WINDOWS_VERSION})
+set(CPACK_VARNOK_COPYRIGHT "${VARNOK_COPYRIGHT}")
 # "Open with" for the states: the editor's own ProgID, listed for each extension.
 set(CPACK_VARNOK_PROG_ID VarnokSaveStateEditor.State)
 set(CPACK_VARNOK_STATE_TYPE "Genecyst save state")

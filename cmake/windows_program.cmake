@@ -25,6 +25,10 @@ add_custom_target(varnok_editor_icon DEPENDS ${icon})
 
 set(VARNOK_ICON ${icon})
 string(SUBSTRING ${VARNOK_RELEASE_DATE} 0 4 VARNOK_RELEASE_YEAR)
+# The program and its installer carry the same version information.
+set(VARNOK_COPYRIGHT "Copyright (c) ${VARNOK_RELEASE_YEAR} ${VARNOK_VENDOR}")
+set(VARNOK_WINDOWS_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0.0)
+string(REPLACE . , VARNOK_WINDOWS_VERSION_RC ${VARNOK_WINDOWS_VERSION})
 # The manifest's assembly version comes from the project's version, as the version resource's does.
 set(VARNOK_MANIFEST ${CMAKE_CURRENT_BINARY_DIR}/varnok-editor.manifest)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/windows/varnok-editor.manifest.in ${VARNOK_MANIFEST} @ONLY)

@@ -134,6 +134,17 @@ failures_before=$failures
   fi
   cmp -s samples/demo.gs0 "$state" || fail "starting the editor with a state changed the state"
   echo "gio info: $mime_type; xdg-mime: $default; launched as process $started"
+  # The uninstall as the README gives it: every file in the install's manifest, then the two
+  # databases again. What is left under ~/.local names the editor nowhere.
+  grep -qxF "$home/.local/bin/varnok-editor" build/release/install_manifest.txt ||
+    fail "the install's manifest is not the ~/.local install's"
+  xargs -d '\n' rm -f -- <build/release/install_manifest.txt
+  update-mime-database ~/.local/share/mime
+  update-desktop-database ~/.local/share/applications
+  left=$(find ~/.local -type f \( -name "*$app_id*" -o -name 'varnok-editor*' -o -path '*/mimetypes/*' \
+    -o -path '*/share/doc/*' \) -print -o -type f -exec grep -lF -e "$app_id" -e "$mime_type" {} + ||
+    true)
+  [ -z "$left" ] || fail "the uninstall left: $left"
   ((failures == failures_before))
 ) || fail "the ~/.local route"
 

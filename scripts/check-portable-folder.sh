@@ -9,7 +9,7 @@
 set -euo pipefail
 [ "$#" -eq 2 ] || { echo "usage: $0 FOLDER HOST_LIBRARIES" >&2; exit 2; }
 folder=$(readlink -f "$1")
-mapfile -t host_libraries < <(grep -v -e '^#' -e '^$' "$2")
+mapfile -t host_libraries < <(awk '!/^#/ && NF { print $1 }' "$2")
 
 # The oldest systems the folder is for: Ubuntu 22.04's glibc, GCC 12's libstdc++.
 declare -A newest=([GLIBC]=2.35 [GLIBCXX]=3.4.30 [CXXABI]=1.3.13)

@@ -2,9 +2,9 @@
 # Tries the portable folder the way a player gets it: makes the archive with
 # scripts/package-portable.sh, unpacks it, and starts the launcher here (through a symbolic link
 # from another folder) and in fresh Debian 12 and Debian 13 systems that hold only the libraries
-# the folder leaves to the system, no Qt: --version, a start offscreen with a copy of the demo
-# that loads every plugin from the folder, a window on an X server and on a Wayland compositor
-# of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and
+# the folder leaves to the system and what a minimal desktop adds (libxkbcommon, a font), no Qt:
+# --version, a start offscreen with a copy of the demo that loads every plugin from the folder, a
+# window on an X server and on a Wayland compositor of this machine, and ldd of every file. Then install-desktop.sh into a temporary home and
 # --uninstall again.
 # Needs root (chroot, mount). The fresh systems are made by mmdebstrap once and kept under
 # ${XDG_CACHE_HOME:-~/.cache}/varnok-editor/ until their package list changes.
@@ -23,13 +23,12 @@ name=$portable_name executable=$portable_executable app_id=$portable_app_id
 # shellcheck disable=SC2154
 mime_type=$portable_mime_type version=$portable_version
 
-# What the folder leaves to the system (linux/portable/host-libraries), as the Debian packages
-# that hold it in each release.
-host_packages=(libc6 libstdc++6 libgl1 libegl1 libopengl0 libx11-6 libx11-xcb1 libxcursor1 libsm6
-  libice6 libxcb1 libxcb-glx0 libxcb-randr0 libxcb-render0 libxcb-shape0 libxcb-shm0 libxcb-sync1
-  libxcb-xfixes0 libxcb-xkb1 libfontconfig1 libfreetype6 zlib1g libxkbcommon0 libwayland-client0
-  libwayland-cursor0 libwayland-egl1)
-declare -A release_packages=([bookworm]=libpng16-16 [trixie]=libpng16-16t64)
+# The fresh systems: the Debian packages that hold what the folder leaves to the system
+# (linux/portable/host-libraries), and what the most minimal desktop has besides: libxkbcommon,
+# which the folder brings along all the same, and a font.
+# shellcheck disable=SC2154 # portable_host_libraries comes from portable.env
+mapfile -t host_packages < <(awk '!/^#/ && NF { print $2 }' "$portable_host_libraries" | sort -u)
+desktop_packages=(libxkbcommon0 fonts-dejavu-core)
 systems_cache=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-editor/portable-systems
 
 work=$(mktemp -d)
@@ -183,7 +182,24 @@ popd >/dev/null
 step "install-desktop.sh into a temporary home"
 home=$work/home
 mkdir -p "$home/.local/share" "$work/no-system-data"
-before=$(find "$home" | sort)
+state_icon=${mime_type//\//-}
+# What the editor's scripts make in a home: the files that name the editor or the states' icon,
+# and the folders made to hold them. What the desktop's own tools leave there (gio makes
+# ~/.cache where GVfs runs, GVfs keeps its metadata, dconf its database) is theirs.
+editors_files() {
+  find "$home" \( -name "*$app_id*" -o -name "*$executable*" -o -name "$state_icon.*" \) | sort
+}
+folders_above() {
+  local file folder
+  while IFS= read -r file; do
+    folder=$(dirname "$file")
+    while [ "$folder" != "$home" ]; do
+      echo "$folder"
+      folder=$(dirname "$folder")
+    done
+  done | sort -u
+}
+folders_before=$(find "$home" -type d | sort)
 desktop() {
   env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_DIRS="$work/no-system-data" "$@"
 }
@@ -200,16 +216,26 @@ grep -qxF "Exec=\"$unpacked/$name/$executable\" %f" "$entry" ||
 desktop-file-validate "$entry" || fail "desktop-file-validate"
 desktop gio mime "$mime_type" | grep -q "$app_id.desktop" ||
   fail "the desktop does not offer the editor for $mime_type"
-[ -f "$home/.local/share/icons/hicolor/256x256/apps/$app_id.png" ] || fail "no icon was installed"
+for size in 16 256; do
+  icons=$home/.local/share/icons/hicolor/${size}x$size
+  [ -f "$icons/apps/$app_id.png" ] || fail "no $size-pixel icon of the editor was installed"
+  [ -f "$icons/mimetypes/$state_icon.png" ] || fail "no $size-pixel icon of a state was installed"
+done
+made_folders=$(comm -13 <(echo "$folders_before") <(editors_files | folders_above))
+# As a desktop with GVfs and dconf leaves them while the editor is installed.
+mkdir -p "$home/.cache/gvfs" "$home/.config/dconf" "$home/.local/share/gvfs-metadata"
+: >"$home/.config/dconf/user"
+: >"$home/.local/share/gvfs-metadata/home"
 desktop "$unpacked/$name/install-desktop.sh" --uninstall >/dev/null || fail "--uninstall failed"
-after=$(find "$home" | sort)
-[ "$before" = "$after" ] ||
-  fail "--uninstall left: $(comm -13 <(echo "$before") <(echo "$after") | tr '\n' ' ')"
+left=$(editors_files)
+while IFS= read -r folder; do
+  [ -z "$folder" ] || [ ! -e "$folder" ] || left+=$'\n'$folder
+done <<<"$made_folders"
+[ -z "${left//$'\n'/}" ] || fail "--uninstall left: $(echo "$left" | tr '\n' ' ')"
 
 skipped=()
 for release in bookworm trixie; do
-  packages=$(printf '%s\n' "${host_packages[@]}" "${release_packages[$release]}" | sort |
-    paste -sd,)
+  packages=$(printf '%s\n' "${host_packages[@]}" "${desktop_packages[@]}" | sort | paste -sd,)
   options=(--variant=essential --mode=root --aptopt='APT::Install-Recommends "false"'
     --include="$packages")
   key=$(printf '%s\n' "$release" "${options[@]}" | sha256sum | cut -c1-16)

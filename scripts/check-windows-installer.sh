@@ -7,8 +7,12 @@
 #     and takes the default only of the extensions no program owns;
 #  3. the association's open command starts the installed editor on a copy of the demo state,
 #     the level of character 1 is typed and saved, and the copy differs from the demo in that
-#     one byte (cmp -l);
-#  4. a silent uninstall leaves no file and no key of the editor's, the other programs' keys as
+#     one byte (cmp -l); the Load dialog, opened and cancelled, leaves no key under
+#     HKCU\Software\QtProject;
+#  4. typed in a console at code page 1251, "varnok-editor --backups" and "--version" go to the
+#     console companion, which prints a Cyrillic state's backups as they are named, before the
+#     next command's output;
+#  5. a silent uninstall leaves no file and no key of the editor's, the other programs' keys as
 #     they were, and the backup and the state where they were.
 # Runs after scripts/build-windows.sh, which made build/windows/packages/.
 set -euo pipefail
@@ -16,6 +20,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 source scripts/setup.sh windows
 source scripts/lib/virtual-display.sh
+source scripts/cyrillic-locale.sh
 
 packages=$repo/build/windows/packages
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build/windows/CMakeCache.txt)
@@ -59,6 +64,16 @@ for document in README.txt LICENSE.txt; do
   fi
 done
 if unzip -Z1 "$zip" | grep -q 'README\.md$'; then fail "the developers' README.md is in the zip"; fi
+
+# The installer's own version information, as the program has it.
+installer_strings=$(strings -el -n 3 "$installer")
+for entry in "ProductName Varnok Save State Editor" "ProductVersion $version" \
+    "CompanyName The Varnok Save State Editor developers" "FileVersion $version"; do
+  grep -qxF "${entry#* }" <<<"$(grep -A1 -xF "${entry%% *}" <<<"$installer_strings")" ||
+    fail "the installer's version information has no ${entry%% *} \"${entry#* }\""
+done
+grep -qE '^Copyright \(c\) [0-9]{4} The Varnok Save State Editor developers$' <<<"$installer_strings" ||
+  fail "the installer's version information has no copyright"
 
 # The display the editor's window is on, with no window manager: nothing else takes the input.
 start_virtual_display "$work" || fail "Xvfb did not start"
@@ -186,12 +201,67 @@ echo "$changes"
 # cmp pads the offsets to the width of the file's length, so the columns are compared as words.
 [ "$(awk '{ $1 = $1; print }' <<<"$changes")" = "68740 22 143" ] ||
   fail "the save changed other bytes than the level"
+# The Load dialog, opened and cancelled: Qt's dialog writes its state under the key all Qt
+# programs share, HKCU\Software\QtProject, and the editor takes it back as the dialog closes.
+# Wine's dialog has no title, so windows are told apart by their ids.
+windows_before=$(xdotool search --onlyvisible --name '' 2>/dev/null | sort)
+xdotool key --delay 80 ctrl+o
+opened=
+for _ in $(seq 20); do
+  opened=$(comm -13 <(echo "$windows_before") \
+    <(xdotool search --onlyvisible --name '' 2>/dev/null | sort) | head -n 1)
+  [ -n "$opened" ] && break
+  sleep 0.5
+done
+[ -n "$opened" ] || fail "Ctrl+O opened no dialog"
+sleep 1
+xdotool key --window "$opened" Escape
+for _ in $(seq 20); do
+  xdotool search --onlyvisible --name '' 2>/dev/null | grep -qx "$opened" || break
+  sleep 0.5
+done
+sleep 1
+[ -z "$(exported 'HKCU\Software\QtProject')" ] ||
+  fail "the Load dialog left Qt's settings: $(exported 'HKCU\Software\QtProject')"
 kill "$editor"
 wait "$editor" 2>/dev/null || true
 editor=
 WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
 
-# --- 4. Silent uninstall ---
+# --- 4. The console companion, at code page 1251 ---
+# Typed in a console, "varnok-editor" finds varnok-editor.com, which cmd waits for, so what it
+# prints comes before the next command's. The backups' names reach the console as UTF-16, which
+# Wine's console hands to its terminal, a pseudo-terminal made by script, as UTF-8.
+cyrillic_locales
+cp samples/demo.gs0 "$prefix/drive_c/states/Варнок.gs0"
+# A backup is found by the state's name and the FNV-1a hash of its path, as the editor names it.
+path_hash() {
+  local hash=2166136261 byte
+  for byte in $(printf '%s' "$1" | od -An -tu1); do
+    hash=$(( ((hash ^ byte) * 16777619) & 0xFFFFFFFF ))
+  done
+  printf '%06x' $((hash & 0xFFFFFF))
+}
+cyrillic_backup="Варнок.gs0 2026-12-24 19-30-05 +0100 $(path_hash 'C:/states/Варнок.gs0').bak"
+cp samples/demo.gs0 "$(dirname "$backup")/$cyrillic_backup"
+in_console() {
+  local command
+  command=$(printf '%q ' scripts/wine-run.sh --prefix "$prefix" cmd /c "cd /d $folder & $1 & echo next")
+  LOCPATH=$cyrillic_locpath LC_ALL=ru_RU.UTF-8 script -qec "stty cols 300; $command" /dev/null |
+    sed 's/\x1b\[[0-9;?]*[a-zA-Z]//g' | tr -d '\r'
+}
+listed=$(in_console 'varnok-editor --backups C:\states\Варнок.gs0')
+expected_listing="C:\\users\\$(id -un)\\AppData\\Local\\varnok-editor\\backups\\$cyrillic_backup
+next"
+[ "$listed" = "$expected_listing" ] ||
+  fail "varnok-editor --backups in the console printed:
+$listed"
+[ "$(in_console 'varnok-editor --version')" = "varnok-editor $version
+next" ] || fail "varnok-editor --version in the console printed: $(in_console 'varnok-editor --version')"
+echo "The console companion prints the backups of Варнок.gs0 before the next prompt"
+WINEPREFIX=$prefix "$wineserver" -k 2>/dev/null || true
+
+# --- 5. Silent uninstall ---
 # The uninstaller copies itself out of the folder and goes on from there, so the folder's end
 # is waited for.
 wine_run "$installed/Uninstall.exe" /S >/dev/null 2>&1 || fail "the silent uninstall failed"

@@ -51,7 +51,7 @@ plugins=(
   imageformats/libqjpeg.so
 )
 
-mapfile -t host_libraries < <(grep -v -e '^#' -e '^$' "$portable_host_libraries")
+mapfile -t host_libraries < <(awk '!/^#/ && NF { print $1 }' "$portable_host_libraries")
 left_to_host() {
   local pattern
   for pattern in "${host_libraries[@]}"; do

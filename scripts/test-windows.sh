@@ -8,14 +8,8 @@ cd "$(dirname "$0")/.."
 
 scripts/build-windows.sh
 
-# Wine takes the Windows code page from LC_ALL and the encoding of Unix file names from the C
-# library's locale, so the Cyrillic run needs ru_RU.UTF-8 compiled; it goes into the cache, not
-# into the system's locales.
-locales=${XDG_CACHE_HOME:-$HOME/.cache}/varnok-editor/locale
-if [ ! -d "$locales/ru_RU.UTF-8" ]; then
-  mkdir -p "$locales"
-  localedef -i ru_RU -f UTF-8 "$locales/ru_RU.UTF-8"
-fi
+source scripts/cyrillic-locale.sh
+cyrillic_locales
 
 cd build/windows
 # The tests' Wine server lingers after the last test; end it with the run.
@@ -24,6 +18,6 @@ trap 'WINEPREFIX=$tests_prefix "$(command -v wineserver || echo /usr/lib/wine/wi
 echo "Windows tests at the default code page"
 LC_ALL=C.UTF-8 ctest --output-on-failure -j "$(nproc)"
 echo "Windows tests at code page 1251"
-LOCPATH=$locales LC_ALL=ru_RU.UTF-8 ctest --output-on-failure -j "$(nproc)"
+LOCPATH=$cyrillic_locpath LC_ALL=ru_RU.UTF-8 ctest --output-on-failure -j "$(nproc)"
 cd ../..
 scripts/check-windows-installer.sh

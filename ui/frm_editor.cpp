@@ -47,11 +47,12 @@ QStringList tabCaptions() {
   return captions;
 }
 
-// The one local file a drag carries; nothing for several files, a remote address or no file.
+// The local file a drag carries first; nothing for a remote address or no file. The editor
+// opens one file at a time: of several, it takes the first and says so.
 std::optional<std::filesystem::path> draggedStateFile(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1) return std::nullopt;
+  if (urls.isEmpty()) return std::nullopt;
   return localFileOf(urls.front());
 }
 
@@ -221,8 +222,14 @@ void frmEditor::dropEvent(QDropEvent* event) {
   // The load runs once the drop is over: a message about a failed load must not hold the file
   // manager's drag open while it waits to be closed.
   const std::filesystem::path path = *draggedStateFile(event->mimeData());
+  const qsizetype dropped = event->mimeData()->urls().size();
   QMetaObject::invokeMethod(
-      this, [this, path] { LoadFile(path); }, Qt::QueuedConnection);
+      this,
+      [this, path, dropped] {
+        LoadFile(path);
+        if (dropped > 1) m_messages->showNote(describeOneFileAtATime(path, dropped));
+      },
+      Qt::QueuedConnection);
 }
 
 void frmEditor::showEvent(QShowEvent* event) {
@@ -326,16 +333,12 @@ void frmEditor::mnuFileSaveClick() {
   try {
     outcome = saveInto(path, IfChangedOnDisk::Refuse);
   } catch (const StateFileError& error) {
-    FailureText text = describe(error);
     if (error.code() != StateFileErrc::ChangedOnDisk) {
-      m_messages->showFailure(text);
+      m_messages->showFailure(describe(error));
       m_watcher->takeAsSeen();
       return;
     }
-    text.reason += QStringLiteral(
-        " Overwrite the characters in the file with the ones in the editor, or cancel and keep "
-        "the file as it is?");
-    if (!m_messages->confirmOverwrite(text)) return;
+    if (!m_messages->confirmOverwrite(describeOverwriteQuestion(error))) return;
     // The emulator may have saved again while the question was open: the overwrite's own read
     // decides whether that is copied first.
     try {

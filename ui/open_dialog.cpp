@@ -7,6 +7,7 @@
 
 #include "icons.h"
 #include "paths.h"
+#include "shared_dialog_settings.h"
 
 namespace varnok {
 
@@ -18,6 +19,8 @@ namespace {
 // of a new window's icon and sends it to the display, and the editor's pictures up to 256 pixels
 // (a third of a megabyte) would go out at every Load, between the key press and the first frame.
 std::optional<QString> askThePlatform(QWidget* owner, const QString& filter, const QString& start) {
+  // Declared first, so it takes back what the dialog writes as the dialog goes.
+  const SharedDialogSettingsKept kept;
   QFileDialog dialog(owner, QString(), start, filter);
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setSupportedSchemes({QStringLiteral("file")});

@@ -1,7 +1,6 @@
 #include "program.h"
 
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <optional>
 #include <system_error>
@@ -13,6 +12,7 @@
 #include <QDir>
 
 #include "backup_folder.h"
+#include "console_output.h"
 #include "display_check.h"
 #include "frm_editor.h"
 #include "paths.h"
@@ -155,12 +155,6 @@ Reply answer(const UsageError& error) {
   return {UsageErrorStatus, {}, usageError(QCoreApplication::applicationName(), error.reason), {}};
 }
 
-void print(const QString& text, std::FILE* stream) {
-  if (text.isEmpty()) return;
-  std::fputs(text.toLocal8Bit().constData(), stream);
-  std::fflush(stream);
-}
-
 QStringList argumentsOf(int argc, char* argv[]) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
@@ -261,12 +255,12 @@ int runEditor(int argc, char* argv[]) {
                   static_cast<std::size_t>(reply->outputBytes.size()), stdout);
       std::fflush(stdout);
     }
-    print(reply->output, stdout);
-    print(reply->errors, stderr);
+    printToConsole(ConsoleStream::Output, reply->output);
+    printToConsole(ConsoleStream::Errors, reply->errors);
     return reply->exitStatus;
   }
   if (const std::optional<QString> missing = missingDisplay(argumentsOf(toolkitArgc, argv))) {
-    print(*missing, stderr);
+    printToConsole(ConsoleStream::Errors, *missing);
     return NoDisplayStatus;
   }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+
 #include <QString>
 
 class QWidget;
@@ -17,14 +19,20 @@ struct FailureText {
   QString details;
 };
 FailureText describe(const StateFileError& error);
+// The question asked when the party in the file changed since the editor read it.
+FailureText describeOverwriteQuestion(const StateFileError& error);
 // The question asked when no backup of a state can be made before a save into it.
 FailureText describe(const BackupError& error);
+// What is said when several files are dropped on the window together.
+FailureText describeOneFileAtATime(const std::filesystem::path& taken, qsizetype dropped);
 
 // Every message the editor shows goes through here, so tests can answer instead of a person.
 class UserMessages {
  public:
   virtual ~UserMessages() = default;
   virtual void showFailure(const FailureText& failure) = 0;
+  // Something the player should know that is no failure.
+  virtual void showNote(const FailureText& note) = 0;
   // True to overwrite the file anyway.
   virtual bool confirmOverwrite(const FailureText& question) = 0;
   // True to save although no backup could be made.
@@ -36,6 +44,7 @@ class MessageBoxes final : public UserMessages {
  public:
   explicit MessageBoxes(QWidget* owner) : m_owner(owner) {}
   void showFailure(const FailureText& failure) override;
+  void showNote(const FailureText& note) override;
   bool confirmOverwrite(const FailureText& question) override;
   bool confirmSaveWithoutBackup(const FailureText& question) override;
 

@@ -54,6 +54,7 @@ class WindowShownAtMessage final : public UserMessages {
   WindowShownAtMessage(const QWidget& window, QList<bool>& shown)
       : m_window(window), m_shown(shown) {}
   void showFailure(const FailureText&) override { m_shown << m_window.isVisible(); }
+  void showNote(const FailureText&) override { m_shown << m_window.isVisible(); }
   bool confirmOverwrite(const FailureText&) override { return false; }
   bool confirmSaveWithoutBackup(const FailureText&) override { return false; }
 
@@ -320,15 +321,8 @@ std::filesystem::path nameOf(const QByteArray& bytes) {
 void CommandLineTest::aNameOpensTheFileTheSystemResolvesItTo() {
   QFETCH(QByteArrayList, arguments);
   QFETCH(QByteArray, opens);
-  const QTemporaryDir folder;
+  const TemporaryFolder folder;
   const std::filesystem::path root = toPath(folder.path());
-  // QTemporaryDir removes only the names it can read as text.
-  const std::unique_ptr<const std::filesystem::path, void (*)(const std::filesystem::path*)>
-      emptied(&root, [](const std::filesystem::path* at) {
-        std::error_code ignored;
-        for (const auto& entry : std::filesystem::directory_iterator(*at, ignored))
-          std::filesystem::remove_all(entry.path(), ignored);
-      });
   std::filesystem::create_directories(root / "real" / "dir");
   std::error_code linked;
   std::filesystem::create_directory_symlink(root / "real" / "dir", root / "link", linked);

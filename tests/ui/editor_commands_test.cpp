@@ -6,6 +6,8 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
 
@@ -21,6 +23,7 @@
 #include "savestate/state_file.h"
 #include "support/forwarding_file.h"
 #include "ui/frm_about.h"
+#include "ui/settings_place.h"
 
 using namespace varnok;
 using namespace varnok::testing;
@@ -57,6 +60,8 @@ class EditorCommandsTest : public QObject {
   void nothingIsDroppedWhileTheAboutWindowIsOpen();
   void loadDialogOpensOnTheLastChosenFile();
   void theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt();
+  void theLoadDialogLeavesQtsSharedSettingsAsItFoundThem_data();
+  void theLoadDialogLeavesQtsSharedSettingsAsItFoundThem();
 };
 
 namespace {
@@ -550,31 +555,35 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt_data() {
   QTest::addColumn<bool>("withText");
   QTest::addColumn<int>("actions");
   QTest::addColumn<bool>("loads");
+  QTest::addColumn<QString>("note");  // what the player is told after the load, if anything
 
   const int copyOrMove = Qt::CopyAction | Qt::MoveAction;
   QTest::newRow("one local file dropped on the window loads it")
       << false << "frmEditor"
-      << "state" << false << copyOrMove << true;
+      << "state" << false << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the name box loads it and types nothing")
       << true << "txtName"
-      << "state" << true << copyOrMove << true;
+      << "state" << true << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the read-only Exp box loads it")
       << true << "txtExp"
-      << "state" << true << copyOrMove << true;
+      << "state" << true << copyOrMove << true << "";
   QTest::newRow("one local file dropped on the tabs loads it")
       << false << "tbsOptions"
-      << "state" << false << int(Qt::CopyAction) << true;
-  QTest::newRow("two local files are refused") << true << "frmEditor"
-                                               << "state state" << false << copyOrMove << false;
+      << "state" << false << int(Qt::CopyAction) << true << "";
+  QTest::newRow("of two local files the first is loaded, and the player is told")
+      << true << "frmEditor"
+      << "state earlier" << false << copyOrMove << true
+      << "The editor opens one state file at a time.\nOf the 2 files dropped together, it took "
+         "the first: \u201Cstate.gs0\u201D.";
   QTest::newRow("a remote address is refused")
       << false << "frmEditor"
-      << "https://example.org/state.gs0" << false << copyOrMove << false;
+      << "https://example.org/state.gs0" << false << copyOrMove << false << "";
   QTest::newRow("a remote address dropped on the name box is refused and typed nowhere")
       << true << "txtName"
-      << "https://example.org/state.gs0" << true << copyOrMove << false;
+      << "https://example.org/state.gs0" << true << copyOrMove << false << "";
   QTest::newRow("a file that can only be moved is refused, so it is never deleted")
       << true << "frmEditor"
-      << "state" << false << int(Qt::MoveAction) << false;
+      << "state" << false << int(Qt::MoveAction) << false << "";
 }
 
 void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
@@ -584,6 +593,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QFETCH(bool, withText);
   QFETCH(int, actions);
   QFETCH(bool, loads);
+  QFETCH(QString, note);
   StateFile earlier(43);
   StateFile file(44);
   Editor editor;
@@ -595,8 +605,9 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   QMimeData data;
   QList<QUrl> dragged;
   for (const QString& url : urls.split(QLatin1Char(' ')))
-    dragged << (url == QLatin1String("state") ? QUrl::fromLocalFile(fromPath(file.path))
-                                              : QUrl(url));
+    dragged << (url == QLatin1String("state")     ? QUrl::fromLocalFile(fromPath(file.path))
+                : url == QLatin1String("earlier") ? QUrl::fromLocalFile(fromPath(earlier.path))
+                                                  : QUrl(url));
   data.setUrls(dragged);
   if (withText) data.setText(dragged.front().toString());
   QWidget* widget =
@@ -605,6 +616,7 @@ void EditorCommandsTest::droppingOneLocalFileLoadsIt() {
   const QList<bool> accepted = dragAndDrop(widget, data, static_cast<Qt::DropActions>(actions));
   QCOMPARE(accepted, QList<bool>(3, loads));
   QCOMPARE(editor.said.failures, QStringList());
+  QCOMPARE(editor.said.notes.join(QString()).section(QLatin1Char('\n'), 0, 1), note);
   if (!loads) {
     QCOMPARE(editor.window.OSdlg().FileName(), chosenBefore);
     QCOMPARE(editor.state.Party, partyBefore);
@@ -657,9 +669,6 @@ void EditorCommandsTest::aDroppedFileIsOpenedByItsOwnName() {
   // Only the name shown is text, with U+FFFD for a byte that is not UTF-8.
   QCOMPARE(QDir::fromNativeSeparators(editor.window.OSdlg().FileName()),
            QDir::fromNativeSeparators(fromPath(file.path)));
-  // The folders remove only the names they can read as text.
-  std::filesystem::remove(file.path);
-  if (other) std::filesystem::remove(other->path);
 }
 
 // Qt's dialog hands over a name that is not UTF-8 with U+FFFD in it, which names no file; saying
@@ -680,6 +689,9 @@ void EditorCommandsTest::aMissingNameFromTheDialogWithU_FFFDSaysTheNameIsNotUtf8
   editor.window.LoadFile(toPath(misnamed));
   QCOMPARE(editor.said.failures.size(), 2);
   QVERIFY2(editor.said.failures.back().contains(QStringLiteral("The file does not exist.")),
+           qPrintable(editor.said.failures.back()));
+  // The details name the system's reason by the number the system gives it.
+  QVERIFY2(editor.said.failures.back().endsWith(QStringLiteral("(system error 2)")),
            qPrintable(editor.said.failures.back()));
 }
 
@@ -777,6 +789,53 @@ void EditorCommandsTest::theLoadDialogTakesOnlyAnExistingFileAndOpensOnIt() {
   QCOMPARE(nameShown, QFileInfo(fromPath(file.path)).fileName());
   QCOMPARE(refusal, QStringLiteral("QMessageBox"));
   QCOMPARE(dialog.FileName(), fromPath(file.path));
+}
+
+void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem_data() {
+  QTest::addColumn<bool>("anotherProgramsBefore");
+  QTest::newRow("none before: none after") << false;
+  QTest::newRow("another program's dialog settings stay as they were") << true;
+}
+
+// Qt's dialog writes its state under the organisation QtProject, which every Qt program shares;
+// the editor leaves it as it found it, where an uninstaller cannot reach.
+void EditorCommandsTest::theLoadDialogLeavesQtsSharedSettingsAsItFoundThem() {
+  QFETCH(bool, anotherProgramsBefore);
+  QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+  // Files of a folder of the test's own; on Windows the registry of the test's Wine prefix.
+  const TemporaryFolder settings;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
+  const auto restored = qScopeGuard([] {
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs, false);
+    if (settingsPlaceExists(QStringLiteral("QtProject"))) {
+      QSettings(QSettings::UserScope, QStringLiteral("QtProject")).remove(QString());
+      removeEmptySettingsPlace(QStringLiteral("QtProject"));
+    }
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                       QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+  });
+  const auto sharedPlaceExists = [] { return settingsPlaceExists(QStringLiteral("QtProject")); };
+  if (sharedPlaceExists()) QSKIP("Qt's shared settings are in use on this machine");
+  if (anotherProgramsBefore) {
+    QSettings other(QSettings::UserScope, QStringLiteral("QtProject"));
+    other.setValue(QStringLiteral("FileDialog/lastVisited"), QStringLiteral("file:///elsewhere"));
+    other.setValue(QStringLiteral("Other/kept"), 1);
+  }
+  StateFile file(49);
+  QWidget owner;
+  owner.show();
+  OpenDialog dialog(&owner);
+  dialog.Filter = QStringLiteral("Genecyst States (*.gs*)|*.gs*");
+  enterIntoTheFileDialog(fromPath(file.path));
+  QVERIFY(dialog.ShowOpen());
+
+  QCOMPARE(sharedPlaceExists(), anotherProgramsBefore);
+  if (!anotherProgramsBefore) return;
+  const QSettings after(QSettings::UserScope, QStringLiteral("QtProject"));
+  QCOMPARE(after.allKeys(),
+           (QStringList{QStringLiteral("FileDialog/lastVisited"), QStringLiteral("Other/kept")}));
+  QCOMPARE(after.value(QStringLiteral("FileDialog/lastVisited")).toString(),
+           QStringLiteral("file:///elsewhere"));
 }
 
 QTEST_MAIN(EditorCommandsTest)

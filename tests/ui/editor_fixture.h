@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <utility>
 
 #include <QAction>
 #include <QApplication>
@@ -26,11 +27,38 @@
 
 namespace varnok::testing {
 
+// A fresh folder removed with all it holds. QTemporaryDir removes through names read as text,
+// and a name that is not UTF-8 (the byte E9 alone) names no file that way: the folder, and the
+// backup of such a state in it, would stay behind. The names as the system holds them do not.
+class TemporaryFolder {
+ public:
+  TemporaryFolder() {
+    QTemporaryDir made;
+    made.setAutoRemove(false);
+    m_path = made.path();
+  }
+  ~TemporaryFolder() {
+    if (m_path.isEmpty()) return;  // moved away
+    std::error_code ignored;
+    std::filesystem::remove_all(toPath(m_path), ignored);
+  }
+  TemporaryFolder(TemporaryFolder&& other) noexcept : m_path(std::exchange(other.m_path, {})) {}
+  TemporaryFolder(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+  TemporaryFolder& operator=(TemporaryFolder&&) = delete;
+  const QString& path() const { return m_path; }
+  QString filePath(const QString& name) const { return QDir(m_path).filePath(name); }
+
+ private:
+  QString m_path;
+};
+
 // Answers the editor's messages instead of a person and keeps what was said.
 class RecordingMessages final : public UserMessages {
  public:
   struct Said {
     QStringList failures;
+    QStringList notes;
     QStringList questions;
     bool overwrite = false;
     QStringList backupQuestions;
@@ -39,6 +67,7 @@ class RecordingMessages final : public UserMessages {
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
   void showFailure(const FailureText& failure) override { m_said.failures << joined(failure); }
+  void showNote(const FailureText& note) override { m_said.notes << joined(note); }
   bool confirmOverwrite(const FailureText& question) override {
     m_said.questions << joined(question);
     if (m_said.whileAskedToOverwrite) m_said.whileAskedToOverwrite();
@@ -101,7 +130,7 @@ struct Editor {
 
   std::filesystem::path backupFolder() const { return toPath(data.path()) / "backups"; }
 
-  QTemporaryDir data;
+  TemporaryFolder data;
   EditorState state;
   frmEditor window;
   RecordingMessages::Said said;
@@ -133,7 +162,7 @@ struct StateFile {
   }
   Bytes now() const { return readAll(path); }
 
-  QTemporaryDir folder;
+  TemporaryFolder folder;
   std::filesystem::path path;
   Bytes original;
 };

@@ -212,6 +212,16 @@ void MessagesTest::namesAreShownAsTheCharactersTheyHold() {
     QVERIFY(shown->allLabelsPlain);
   }
   QVERIFY(question.informative.contains(QStringLiteral("changed by another program")));
+  // The question is headed with what it asks, before anything failed; the details end in the
+  // reason as a player reads it.
+  QCOMPARE(question.text, QStringLiteral("Overwrite the characters in \u201C%1\u201D?").arg(name));
+  QVERIFY2(
+      failure.details.endsWith(QStringLiteral("\nReason: the file is too short to hold the party")),
+      qPrintable(failure.details));
+  QVERIFY2(question.details.endsWith(QStringLiteral(
+               "\nReason: the party in the file was changed by another program since it was "
+               "loaded")),
+           qPrintable(question.details));
   QVERIFY2(readAll(path) == changed, "the question was answered with Cancel");
 #ifndef _WIN32
   QCOMPARE(opened.names(), QSet<QString>{name});
