@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "backup_names.h"
+#include "state_fingerprint.h"
 #include "thousands.h"
 
 namespace varnok {
@@ -25,6 +26,10 @@ std::string utf8(const fs::path& path) {
 
 fs::path fromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string writtenReason(const std::error_code& code) {
+  return "the backup could not be written (" + reasonText(code) + ")";
 }
 
 std::string randomHex() {
@@ -139,7 +144,20 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
     readBack = std::move(expected->second.bytes);
     m_expected.erase(expected);
   }
-  fs::path made = copy(statePath, bytes, readBack);
+  fs::path made = copy(statePath, [&](OpenFile& file, const Discard& discard) {
+    std::size_t put = 0;
+    if (const std::error_code code = file.writeAt(0, bytes, put))
+      discard(code, writtenReason(code));
+    if (const std::error_code code = file.flush()) discard(code, writtenReason(code));
+    std::uint64_t copyLength = 0;
+    if (const std::error_code code = file.size(copyLength)) discard(code, writtenReason(code));
+    readBack.resize(bytes.size());
+    std::size_t got = 0;
+    if (const std::error_code code = file.readAt(0, readBack, got))
+      discard(code, writtenReason(code));
+    if (copyLength != bytes.size() || got != bytes.size() || !std::ranges::equal(readBack, bytes))
+      discard(BackupErrc::CopyDiffers, reasonText(BackupErrc::CopyDiffers));
+  });
   if (length > ComparedWholeUpTo && stamp)
     m_expected[statePath] = {{}, stamp};
   else
@@ -147,8 +165,37 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
   return made;
 }
 
-fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint8_t> bytes,
-                            std::vector<std::uint8_t>& readBack) {
+fs::path StateBackups::beforeSave(const fs::path& statePath, FileSystem& states,
+                                  std::uint64_t length, const std::optional<FileStamp>& stamp,
+                                  const StateFingerprint& seen) {
+  m_expected.erase(statePath);
+  if (length > MaxBackupBytes) {
+    throw BackupError(statePath, m_folder, BackupErrc::StateTooLarge,
+                      "the file is " + withThousands(length) +
+                          " bytes long, too large for a backup (at most " +
+                          withThousands(MaxBackupBytes) + " bytes)");
+  }
+  fs::path made = copy(statePath, [&](OpenFile& file, const Discard& discard) {
+    std::unique_ptr<OpenFile> state;
+    if (const std::error_code code = states.open(statePath, OpenMode::Read, state))
+      discard(code, "the state could not be read for its backup (" + reasonText(code) + ")");
+    std::uint64_t copied = 0;
+    if (const std::error_code code = state->copyTo(file, length, copied))
+      discard(code, writtenReason(code));
+    if (const std::error_code code = file.flush()) discard(code, writtenReason(code));
+    // The copy holds what the save read, and the state was not written while it was copied:
+    // its stamp is as the save found it.
+    const std::optional<StateFingerprint> copy = readFingerprint(file);
+    FileStamp after;
+    const bool stampKept = !stamp || (!state->stamp(after) && after == *stamp);
+    if (copied != length || !copy || *copy != seen || !stampKept)
+      discard(BackupErrc::CopyDiffers, reasonText(BackupErrc::CopyDiffers));
+  });
+  if (stamp) m_expected[statePath] = {{}, stamp};
+  return made;
+}
+
+fs::path StateBackups::copy(const fs::path& statePath, const Fill& fill) {
   const auto fail = [&](std::error_code code, std::string reason) {
     throw BackupError(statePath, m_folder, code, std::move(reason));
   };
@@ -178,28 +225,16 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
     partial = m_folder / fromUtf8(BackupName::partialName(stem, randomHex()));
     const std::error_code code = m_files->createNew(partial, file);
     if (code == std::errc::file_exists && attempt < 16) continue;
-    if (code) fail(code, "the backup could not be written (" + reasonText(code) + ")");
+    if (code) fail(code, writtenReason(code));
   }
-  const auto discard = [&](std::error_code code, std::string reason) {
+  const Discard discard = [&](std::error_code code, std::string reason) {
     file.reset();
     m_files->remove(partial);
     fail(code, std::move(reason));
   };
-  const auto written = [](const std::error_code& code) {
-    return "the backup could not be written (" + reasonText(code) + ")";
-  };
 
-  std::size_t put = 0;
-  if (const std::error_code code = file->writeAt(0, bytes, put)) discard(code, written(code));
-  if (const std::error_code code = file->flush()) discard(code, written(code));
-  std::uint64_t length = 0;
-  if (const std::error_code code = file->size(length)) discard(code, written(code));
-  readBack.resize(bytes.size());
-  std::size_t got = 0;
-  if (const std::error_code code = file->readAt(0, readBack, got)) discard(code, written(code));
-  if (length != bytes.size() || got != bytes.size() || !std::ranges::equal(readBack, bytes))
-    discard(BackupErrc::CopyDiffers, reasonText(BackupErrc::CopyDiffers));
-  if (const std::error_code code = file->close()) discard(code, written(code));
+  fill(*file, discard);
+  if (const std::error_code code = file->close()) discard(code, writtenReason(code));
 
   // Up to a thousand backups of one state in one second; a name that is taken stays as it is.
   for (int clash = 1; clash <= 1000; ++clash) {
@@ -209,7 +244,7 @@ fs::path StateBackups::copy(const fs::path& statePath, std::span<const std::uint
       prune(*m_files, backups);
       return target;
     }
-    if (code != std::errc::file_exists) discard(code, written(code));
+    if (code != std::errc::file_exists) discard(code, writtenReason(code));
   }
   discard(BackupErrc::NoFreeName, reasonText(BackupErrc::NoFreeName));
   return {};

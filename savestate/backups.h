@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -13,6 +14,7 @@
 #include "backup_files.h"
 #include "character_record.h"
 #include "file_system.h"
+#include "state_fingerprint.h"
 
 namespace varnok {
 
@@ -79,6 +81,13 @@ class StateBackups {
                                    std::span<const std::uint8_t> bytes,
                                    const std::optional<FileStamp>& stamp = std::nullopt);
 
+  // The same for a state the save did not read whole (one longer than ComparedWholeUpTo): the
+  // copy is made from the state itself, by the kernel where it can, and checked against what the
+  // save's read found (seen) and the stamp the save opened it with, which a write meanwhile moves.
+  std::filesystem::path beforeSave(const std::filesystem::path& statePath, FileSystem& states,
+                                   std::uint64_t length, const std::optional<FileStamp>& stamp,
+                                   const StateFingerprint& seen);
+
   // Whether a state longer than ComparedWholeUpTo, stamped so now, holds just what the editor
   // left there since its last copy: no copy is needed, and the save need not read it whole.
   bool holdsWhatWasLeft(const std::filesystem::path& statePath,
@@ -94,9 +103,10 @@ class StateBackups {
   void forgetAll();
 
  private:
-  std::filesystem::path copy(const std::filesystem::path& statePath,
-                             std::span<const std::uint8_t> bytes,
-                             std::vector<std::uint8_t>& readBack);
+  // Fills the new copy and checks it; throws through discard, which removes it first.
+  using Discard = std::function<void(std::error_code, std::string)>;
+  using Fill = std::function<void(OpenFile& copy, const Discard& discard)>;
+  std::filesystem::path copy(const std::filesystem::path& statePath, const Fill& fill);
 
   std::filesystem::path m_folder;
   BackupFiles* m_files;

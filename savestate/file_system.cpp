@@ -1,5 +1,11 @@
 #include "file_system.h"
 
+#include <span>
+
+#include <vector>
+
+#include <algorithm>
+
 #include "whole_file.h"
 
 #include <string>
@@ -9,6 +15,24 @@
 namespace varnok {
 
 ReplacementFiles& FileSystem::replacements() { return systemReplacementFiles(); }
+
+std::error_code OpenFile::copyTo(OpenFile& target, std::uint64_t length, std::uint64_t& copied) {
+  constexpr std::size_t Block = std::size_t{1} << 20;
+  std::vector<std::uint8_t> block(static_cast<std::size_t>(std::min<std::uint64_t>(length, Block)));
+  copied = 0;
+  while (copied < length) {
+    const auto part = std::span(block).first(
+        static_cast<std::size_t>(std::min<std::uint64_t>(length - copied, block.size())));
+    std::size_t got = 0;
+    if (const std::error_code code = readAt(copied, part, got)) return code;
+    if (got == 0) return FileErrc::NothingWritten;  // the file ended before length
+    std::size_t put = 0;
+    const std::error_code code = target.writeAt(copied, part.first(got), put);
+    copied += put;
+    if (code) return code;
+  }
+  return {};
+}
 
 namespace {
 

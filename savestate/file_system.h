@@ -61,6 +61,10 @@ class OpenFile {
                                   std::size_t& bytesWritten) = 0;
   // Pushes what was written to the device.
   virtual std::error_code flush() = 0;
+  // Copies this file's first length bytes to the start of target. The system's files let the
+  // kernel copy them where it can (and a file system with reflinks share them); any other copies
+  // in large blocks through readAt and writeAt. copied says how many reached target.
+  virtual std::error_code copyTo(OpenFile& target, std::uint64_t length, std::uint64_t& copied);
   // The file's stamp as the system gives it now; a file layer that cannot tell says
   // std::errc::not_supported.
   virtual std::error_code stamp(FileStamp&) {

@@ -68,6 +68,32 @@ class PosixFile final : public OpenFile {
     return {};
   }
 
+  // copy_file_range: the bytes never pass through the editor, and a file system with reflinks
+  // shares them instead of copying. Where the kernel cannot (another kind of target, two file
+  // systems before Linux 5.3), the blocks go through memory as anywhere else.
+  std::error_code copyTo(OpenFile& target, std::uint64_t length, std::uint64_t& copied) override {
+    auto* to = dynamic_cast<PosixFile*>(&target);
+    copied = 0;
+    while (to != nullptr && copied < length) {
+      off_t from = static_cast<off_t>(copied);
+      off_t at = static_cast<off_t>(copied);
+      const ssize_t moved = ::copy_file_range(m_fd, &from, to->m_fd, &at,
+                                              static_cast<std::size_t>(length - copied), 0);
+      if (moved < 0) {
+        if (errno == EINTR) continue;
+        if (copied == 0 &&
+            (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP))
+          break;
+        return lastError();
+      }
+      if (moved == 0) return FileErrc::NothingWritten;  // the file ended before length
+      copied += static_cast<std::uint64_t>(moved);
+      to->m_length = std::max(to->m_length, copied);
+    }
+    if (copied >= length) return {};
+    return OpenFile::copyTo(target, length, copied);
+  }
+
   std::error_code stamp(FileStamp& now) override {
     struct stat info {};
     if (::fstat(m_fd, &info) != 0) return lastError();

@@ -23,6 +23,13 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
                                                 FileSystem& files) {
   std::unique_ptr<OpenFile> file;
   if (files.open(path, OpenMode::Read, file)) return std::nullopt;
+  std::optional<StateFingerprint> seen = readFingerprint(*file);
+  file->close();
+  return seen;
+}
+
+std::optional<StateFingerprint> readFingerprint(OpenFile& opened) {
+  OpenFile* const file = &opened;
   std::uint64_t length = 0;
   if (file->size(length)) return std::nullopt;
   std::array<std::uint8_t, FingerprintHeadLength> first{};
@@ -35,10 +42,9 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
   const PartySearch search = findParty(head, length, *file);
   if (search.container != nullptr) {
     // Compressed states are small, and bounded: what matters is in the decoded content.
-    const OpenedContainer opened = openContainer(*search.container, length, *file);
-    file->close();
-    if (opened.code) return fingerprintOf(length, opened.fileBytes, {});
-    return fingerprintOf(length, opened.fileBytes, opened.span);
+    const OpenedContainer container = openContainer(*search.container, length, *file);
+    if (container.code) return fingerprintOf(length, container.fileBytes, {});
+    return fingerprintOf(length, container.fileBytes, container.span);
   }
   if (search.place) {
     const std::size_t held = spanBytesHeld(*search.place, length);
@@ -54,7 +60,6 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
     if (file->readAt(length - 1, end, gotEnd)) return std::nullopt;
     length = length - 1 + gotEnd;
   }
-  file->close();
   return fingerprintOf(length, head, std::span(span).first(gotSpan));
 }
 

@@ -37,13 +37,15 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
     StateSave save(StateSave::OpenOnly{}, state, path, ifChanged, host, files);
     // A long state that holds just what the editor left there needs no copy: its save reads only
     // what it checks and writes. Any other is read whole, for its copy.
+    // A long state is copied by the kernel rather than read: only a short one is read whole.
+    const bool readsWhole = save.lengthAtOpen() <= ComparedWholeUpTo;
     std::optional<FileStamp> stamp;
-    if (save.lengthAtOpen() > ComparedWholeUpTo) {
+    if (!readsWhole) {
       stamp = save.stamp();
       save.stampWhenDone();
     }
     const bool known = m_backups.holdsWhatWasLeft(path, stamp);
-    save.read(known ? 0 : MaxBackupBytes, std::move(m_buffer));
+    save.read(readsWhole ? MaxBackupBytes : 0, std::move(m_buffer));
     const auto keepTheBuffer = [&] {
       m_buffer = save.takeBuffer();
       // The memory of a long state's whole read goes back to the system.
@@ -56,14 +58,17 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
 
     // A file that changed length while it was read is being written by another program: it is
     // read again, as if the change had come before the save.
-    const bool changedWhileRead = save.fileLength() <= MaxBackupBytes && !save.readWhole();
+    const bool changedWhileRead = readsWhole && !save.readWhole();
     // The copy takes time, and so does the question: a change of another program meanwhile would
     // be written over unseen. What the file shows is looked at again before the write, and a file
     // that changed is read, copied and checked anew.
     bool lookAgain = changedWhileRead;
     if (!changedWhileRead || save.stillAsRead()) {
       try {
-        lookAgain = !m_backups.beforeSave(path, save.fileLength(), save.fileBytes(), stamp).empty();
+        lookAgain = !(readsWhole ? m_backups.beforeSave(path, save.fileLength(), save.fileBytes())
+                                 : m_backups.beforeSave(path, files, save.fileLength(), stamp,
+                                                        save.fingerprint()))
+                         .empty();
       } catch (const BackupError& error) {
         if (!withoutBackup && !host.saveWithoutBackup(error)) {
           keepTheBuffer();
@@ -80,7 +85,7 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
       throw StateFileError(FileAction::Save, path, StateFileErrc::KeptChanging);
     }
 
-    writeAndTell(save, path, true);
+    writeAndTell(save, path, readsWhole);
     SaveResult result{SaveOutcome::Saved, save.fingerprint()};
     keepTheBuffer();
     return result;

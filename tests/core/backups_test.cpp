@@ -467,9 +467,9 @@ class CountedReads final : public FileSystem {
   };
 };
 
-// A state too long to compare whole is known by its stamp: a later save reads only what it checks
-// and writes, and a write of another program, which changes the stamp, is copied first.
-TEST_F(Backups, ALongStateIsReadWholeOnlyForItsCopy) {
+// A state too long to compare whole is copied from the file itself and known by its stamp: no save
+// reads it whole, and a write of another program, which changes the stamp, is copied first.
+TEST_F(Backups, ALongStateIsNeverReadWhole) {
   const std::size_t length = ComparedWholeUpTo + 1'000'000;
   const Bytes original = stateBytes(length, 20);
   const fs::path path = temp.file("long.gs0", original);
@@ -485,7 +485,8 @@ TEST_F(Backups, ALongStateIsReadWholeOnlyForItsCopy) {
   state.Party[2].Level ^= 0x11;
   ASSERT_EQ(saving.save(state, path, IfChangedOnDisk::Refuse, host, counted).outcome,
             SaveOutcome::Saved);
-  EXPECT_GE(counted.bytesRead, length);  // the first save reads it whole, for its copy
+  // Not even the first save reads it whole: the copy is made from the file itself.
+  EXPECT_LT(counted.bytesRead, 2 * FirstReadLength);
   ASSERT_EQ(listBackups(folder, path, files).size(), 1u);
   EXPECT_EQ(readAll(listBackups(folder, path, files).front()), original);
 
@@ -508,6 +509,29 @@ TEST_F(Backups, ALongStateIsReadWholeOnlyForItsCopy) {
   const std::vector<fs::path> copies = listBackups(folder, path, files);
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(readAll(copies.front()), emulatorSaved);
+}
+
+// Between two of the system's files the copy is the kernel's, and it is the file's bytes exactly.
+TEST(SystemFiles, CopyAFileWholeIntoANewOne) {
+  TempFolder temp;
+  const Bytes bytes = randomBytes(3'000'123, 21);
+  const fs::path from = temp.file("from.gs0", bytes);
+  std::unique_ptr<OpenFile> source;
+  std::unique_ptr<OpenFile> target;
+  ASSERT_FALSE(systemFileSystem().open(from, OpenMode::Read, source));
+  ASSERT_FALSE(createNewSystemFile(temp.path() / "to.bak", target));
+  std::uint64_t copied = 0;
+  EXPECT_FALSE(source->copyTo(*target, bytes.size(), copied));
+  EXPECT_EQ(copied, bytes.size());
+  std::uint64_t length = 0;
+  EXPECT_FALSE(target->size(length));
+  EXPECT_EQ(length, bytes.size());
+  EXPECT_FALSE(target->close());
+  EXPECT_EQ(readAll(temp.path() / "to.bak"), bytes);
+  // Asked for more than the file holds, the copy says so.
+  std::unique_ptr<OpenFile> more;
+  ASSERT_FALSE(createNewSystemFile(temp.path() / "more.bak", more));
+  EXPECT_TRUE(source->copyTo(*more, bytes.size() + 10, copied));
 }
 
 }  // namespace

@@ -28,6 +28,9 @@ class ForwardingFile : public OpenFile {
   }
   std::error_code flush() override { return m_real->flush(); }
   std::error_code stamp(FileStamp& now) override { return m_real->stamp(now); }
+  std::error_code copyTo(OpenFile& target, std::uint64_t length, std::uint64_t& copied) override {
+    return m_real->copyTo(target, length, copied);
+  }
   std::error_code close() override { return m_real->close(); }
 
  private:
