@@ -37,7 +37,7 @@ fi
 
 work=$2
 editor=$3
-source "$root/scripts/virtual-display.sh"
+source "$root/scripts/lib/virtual-display.sh"
 
 pids=()
 stop_all() {
