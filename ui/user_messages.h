@@ -7,6 +7,7 @@ class QWidget;
 namespace varnok {
 
 class BackupError;
+class RestoreError;
 class StateFileError;
 
 // The three parts of a message about a failed load or save: a line naming the file, the reason
@@ -19,6 +20,8 @@ struct FailureText {
 FailureText describe(const StateFileError& error);
 // The question asked when no backup of a state can be made before a save into it.
 FailureText describe(const BackupError& error);
+// A state that could not be put back from a backup.
+FailureText describe(const RestoreError& error);
 
 // Every message the editor shows goes through here, so tests can answer instead of a person.
 class UserMessages {
@@ -29,6 +32,8 @@ class UserMessages {
   virtual bool confirmOverwrite(const FailureText& question) = 0;
   // True to save although no backup could be made.
   virtual bool confirmSaveWithoutBackup(const FailureText& question) = 0;
+  // True to put a whole state back from a backup. Unless told otherwise, nothing is put back.
+  virtual bool confirmRestore(const FailureText& /*question*/) { return false; }
 };
 
 // Message boxes owned by the window.
@@ -38,6 +43,7 @@ class MessageBoxes final : public UserMessages {
   void showFailure(const FailureText& failure) override;
   bool confirmOverwrite(const FailureText& question) override;
   bool confirmSaveWithoutBackup(const FailureText& question) override;
+  bool confirmRestore(const FailureText& question) override;
 
  private:
   QWidget* m_owner;

@@ -11,97 +11,15 @@
 #include "savestate/state_file.h"
 #include "savestate/whole_state.h"
 #include "support/backup_faults.h"
+#include "support/replace_faults.h"
 
 namespace varnok::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using Step = ReplaceStep;
 
 constexpr std::size_t Length = 72'400;
-
-enum class Step {
-  None,
-  CreateNew,
-  Write,
-  Flush,
-  Size,
-  ReadBack,
-  Differs,
-  Close,
-  Permissions,
-  SetPermissions,
-  Replace,
-  FlushFolder
-};
-
-// The system's files with one step of the new file's road made to fail.
-class FailingReplace final : public ReplaceFiles {
- public:
-  Step failAt = Step::None;
-
-  std::error_code createNew(const fs::path& path, std::unique_ptr<OpenFile>& file) override {
-    if (failAt == Step::CreateNew) return std::make_error_code(std::errc::permission_denied);
-    std::unique_ptr<OpenFile> real;
-    if (const std::error_code code = systemReplaceFiles().createNew(path, real)) return code;
-    file = std::make_unique<File>(std::move(real), failAt);
-    return {};
-  }
-  std::error_code permissions(const fs::path& path, fs::perms& perms) override {
-    if (failAt == Step::Permissions) return std::make_error_code(std::errc::io_error);
-    return systemReplaceFiles().permissions(path, perms);
-  }
-  std::error_code setPermissions(const fs::path& path, fs::perms perms) override {
-    if (failAt == Step::SetPermissions) return std::make_error_code(std::errc::not_supported);
-    return systemReplaceFiles().setPermissions(path, perms);
-  }
-  std::error_code replace(const fs::path& from, const fs::path& to) override {
-    if (failAt == Step::Replace) return std::make_error_code(std::errc::cross_device_link);
-    return systemReplaceFiles().replace(from, to);
-  }
-  std::error_code flushFolder(const fs::path& folder) override {
-    if (failAt == Step::FlushFolder) return std::make_error_code(std::errc::io_error);
-    return systemReplaceFiles().flushFolder(folder);
-  }
-  std::error_code remove(const fs::path& path) override {
-    return systemReplaceFiles().remove(path);
-  }
-
- private:
-  class File final : public OpenFile {
-   public:
-    File(std::unique_ptr<OpenFile> real, Step failAt) : m_real(std::move(real)), m_at(failAt) {}
-    std::error_code size(std::uint64_t& bytes) override {
-      if (m_at == Step::Size) return std::make_error_code(std::errc::io_error);
-      return m_real->size(bytes);
-    }
-    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                           std::size_t& got) override {
-      if (m_at == Step::ReadBack) return std::make_error_code(std::errc::io_error);
-      const std::error_code code = m_real->readAt(offset, buffer, got);
-      if (m_at == Step::Differs && got > 0) buffer[got - 1] ^= 0x80;
-      return code;
-    }
-    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
-                            std::size_t& written) override {
-      if (m_at != Step::Write) return m_real->writeAt(offset, data, written);
-      m_real->writeAt(offset, data.first(data.size() / 3), written);
-      return std::make_error_code(std::errc::no_space_on_device);
-    }
-    std::error_code flush() override {
-      if (m_at == Step::Flush) return std::make_error_code(std::errc::io_error);
-      return m_real->flush();
-    }
-    std::error_code close() override {
-      const std::error_code code = m_real->close();
-      if (m_at == Step::Close) return std::make_error_code(std::errc::io_error);
-      return code;
-    }
-
-   private:
-    std::unique_ptr<OpenFile> m_real;
-    Step m_at;
-  };
-};
 
 std::vector<fs::path> entries(const fs::path& folder) {
   std::vector<fs::path> names;

@@ -35,6 +35,8 @@ class RecordingMessages final : public UserMessages {
     bool overwrite = false;
     QStringList backupQuestions;
     bool saveWithoutBackup = false;
+    QStringList restoreQuestions;
+    bool restore = false;
     std::function<void()> whileAskedToOverwrite;  // what happens while the question is open
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
@@ -47,6 +49,10 @@ class RecordingMessages final : public UserMessages {
   bool confirmSaveWithoutBackup(const FailureText& question) override {
     m_said.backupQuestions << joined(question);
     return m_said.saveWithoutBackup;
+  }
+  bool confirmRestore(const FailureText& question) override {
+    m_said.restoreQuestions << joined(question);
+    return m_said.restore;
   }
 
  private:
