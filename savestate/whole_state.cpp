@@ -20,10 +20,10 @@ namespace {
 
 }  // namespace
 
-std::optional<std::uint32_t> moneyOf(std::span<const std::uint8_t> firstBytes) {
-  if (firstBytes.size() < MoneyEnd) return std::nullopt;
+std::optional<std::uint32_t> moneyOf(std::span<const std::uint8_t> bytes, std::size_t from) {
+  if (from > MoneyOffset || bytes.size() < MoneyEnd - from) return std::nullopt;
   std::uint32_t money = 0;
-  for (std::size_t i = MoneyOffset; i < MoneyEnd; ++i) money = (money << 8) | firstBytes[i];
+  for (std::size_t i = MoneyOffset; i < MoneyEnd; ++i) money = (money << 8) | bytes[i - from];
   return money;
 }
 

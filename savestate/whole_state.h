@@ -20,8 +20,9 @@ struct WholeState {
   std::optional<std::uint32_t> money;
 };
 
-// The money bytes of a state whose first bytes are given, when they reach that far.
-std::optional<std::uint32_t> moneyOf(std::span<const std::uint8_t> firstBytes);
+// The money of a state from its bytes starting at offset from (0: its first bytes), when they
+// reach the money.
+std::optional<std::uint32_t> moneyOf(std::span<const std::uint8_t> bytes, std::size_t from = 0);
 
 // Reads the regular file at path whole, through the file layer, with the checks a load makes of
 // its layout: the Genecyst signature, and a file long enough to hold the party. Files longer than
