@@ -275,7 +275,10 @@ void frmEditor::loadChosenFile() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-  if (!failure) m_watcher->follow(fromPath(m_state.LastRead->path));
+  if (!failure) {
+    m_watcher->follow(fromPath(m_state.LastRead->path));
+    m_dialog->rememberLoaded(m_state.LastRead->path);
+  }
   if (failure) m_messages->showFailure(*failure);
 }
 

@@ -72,6 +72,9 @@ struct Editor {
     window.setMessages(std::make_unique<RecordingMessages>(said));
     // Each window keeps its backups apart from the player's own and from every other test's.
     if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
+    // Nor do the player's settings and emulators' folders decide where its dialog starts.
+    window.OSdlg().setSettings(EditorSettings(data.filePath(QStringLiteral("settings.ini"))));
+    window.OSdlg().setFolderFinder([] { return std::vector<EmulatorFolder>{}; });
     window.OSdlg().setChooser(
         [this](QWidget*, const QString&, const QString& start) -> std::optional<QString> {
           dialogStarts << start;
