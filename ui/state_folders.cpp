@@ -10,7 +10,7 @@ namespace varnok {
 namespace {
 
 // A configuration file larger than this is no RetroArch configuration.
-constexpr qint64 MostConfigBytes = 1024 * 1024;
+constexpr qint64 MostConfigBytes = qint64{1024} * 1024;
 
 bool isFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
