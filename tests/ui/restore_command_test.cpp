@@ -31,6 +31,7 @@ class RestoreCommandTest : public QObject {
   void initTestCase();
   void putsTheWholeStateBackOrRefuses_data();
   void putsTheWholeStateBackOrRefuses();
+  void helpSaysHowToRestore();
 
  private:
   QTemporaryDir m_data;
@@ -115,6 +116,18 @@ void RestoreCommandTest::putsTheWholeStateBackOrRefuses() {
   QCOMPARE(other.now(), other.original);
   for (const fs::path& made : listBackups(backupFolder(), file.path)) fs::remove(made);
   fs::remove(others);
+}
+
+void RestoreCommandTest::helpSaysHowToRestore() {
+  const CommandLine help = readCommandLine({"varnok-editor", "--help"});
+  QCOMPARE(help.exitStatus.value_or(-1), 0);
+  for (const char* part : {"File, Backups", "--restore <FILE> <BACKUP>", "copy the backup"})
+    QVERIFY2(help.output.contains(QLatin1String(part)), part);
+  // Without its backup, --restore is a usage error.
+  StateFile file(143);
+  const CommandLine alone = readCommandLine({"varnok-editor", "--restore", file.path});
+  QCOMPARE(alone.exitStatus.value_or(-1), 2);
+  QCOMPARE(file.now(), file.original);
 }
 
 QTEST_MAIN(RestoreCommandTest)
