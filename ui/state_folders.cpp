@@ -42,7 +42,7 @@ std::vector<EmulatorFolder> emulatorStateFolders(const EmulatorLookup& lookup) {
   std::vector<EmulatorFolder> folders;
   for (const QString& config : lookup.retroArchConfigs) {
     if (!QFileInfo(config).isFile()) continue;
-    QString states = retroArchStateFolder(config, QDir::homePath());
+    QString states = retroArchStateFolder(config, lookup.home);
     if (states.isEmpty())
       states = QFileInfo(config).absoluteDir().filePath(QStringLiteral("states"));
     if (isFolder(states)) folders.push_back({QStringLiteral("RetroArch"), QDir::cleanPath(states)});

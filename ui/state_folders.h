@@ -19,6 +19,7 @@ struct EmulatorFolder {
 
 // Where to look for each emulator on this machine, as each system places them by default.
 struct EmulatorLookup {
+  QString home;  // what "~" stands for in RetroArch's configuration
   // RetroArch's configuration files, in the order it reads them; its states go where the first
   // that exists says (savestate_directory), else into "states" beside it.
   QStringList retroArchConfigs;
@@ -28,7 +29,8 @@ struct EmulatorLookup {
 };
 
 // From this user's environment (HOME, XDG_CONFIG_HOME, XDG_DATA_HOME, MEDNAFEN_HOME on Linux;
-// APPDATA, LOCALAPPDATA, MEDNAFEN_HOME on Windows) and the working folder. One file per system.
+// USERPROFILE, APPDATA, LOCALAPPDATA, MEDNAFEN_HOME on Windows) and the working folder. One file
+// per system.
 EmulatorLookup emulatorLookupOfThisUser();
 
 // The state folders of lookup that exist, the emulators' first and the working folder last.

@@ -21,6 +21,7 @@ EmulatorLookup emulatorLookupOfThisUser() {
   const QString mednafen =
       qEnvironmentVariable("MEDNAFEN_HOME", home + QStringLiteral("/.mednafen"));
   EmulatorLookup lookup;
+  lookup.home = home;
   lookup.retroArchConfigs = {
       config + QStringLiteral("/retroarch/retroarch.cfg"),
       // RetroArch from Flathub keeps its own configuration folder.

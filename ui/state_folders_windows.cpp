@@ -9,6 +9,8 @@ EmulatorLookup emulatorLookupOfThisUser() {
   const QString local = QDir::fromNativeSeparators(qEnvironmentVariable("LOCALAPPDATA"));
   const QString mednafen = QDir::fromNativeSeparators(qEnvironmentVariable("MEDNAFEN_HOME"));
   EmulatorLookup lookup;
+  // RetroArch reads "~" as the user's profile folder.
+  lookup.home = QDir::fromNativeSeparators(qEnvironmentVariable("USERPROFILE", QDir::homePath()));
   if (!roaming.isEmpty())
     lookup.retroArchConfigs << roaming + QStringLiteral("/RetroArch/retroarch.cfg");
   // RetroArch's own installer puts it, configuration and states included, in one folder.

@@ -35,6 +35,7 @@ class Restore : public ::testing::Test {
     state = states / "varnok.gs0";
     writeAll(state, before);
     fs::permissions(state, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    perms = fs::status(state).permissions();  // as far as the system keeps them
     backup = backUpBeforeSave(backups, state);
     backups.forgetAll();
     writeAll(state, now);
@@ -47,6 +48,7 @@ class Restore : public ::testing::Test {
   fs::path backup;
   StateBackups backups{temp.path() / "backups", files};
   FailingReplace replace;
+  fs::perms perms = fs::perms::none;
   Bytes before = stateBytes(Length, 7);
   Bytes now = stateBytes(Length + 10, 8);  // the emulator's later state is longer
 };
@@ -61,8 +63,7 @@ TEST_F(Restore, PutsTheBackupBackWholeAndKeepsTheStateAsItWas) {
   EXPECT_EQ(listBackups(backups.folder(), state),
             (std::vector<fs::path>{result.earlierState, backup}));
   EXPECT_EQ(entries(states), std::vector<fs::path>{"varnok.gs0"});
-  EXPECT_EQ(fs::status(state).permissions(),
-            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(fs::status(state).permissions(), perms);
   EXPECT_EQ(result.left, *readFingerprint(state));
 }
 
