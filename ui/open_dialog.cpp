@@ -50,7 +50,10 @@ void prepareFileDialog(QFileDialog& dialog, const std::vector<EmulatorFolder>& s
   dialog.setFileMode(QFileDialog::ExistingFile);
   dialog.setSupportedSchemes({QStringLiteral("file")});
   dialog.setWindowIcon(titleBarIcon(dialog.windowIcon()));
-  if (sidebar.empty()) return;
+  // The working folder alone is where the dialog opens anyway: no reason to leave the platform's.
+  const bool anEmulatorsFolder = std::ranges::any_of(
+      sidebar, [](const EmulatorFolder& folder) { return folder.emulator != WorkingFolderName; });
+  if (!anEmulatorsFolder) return;
   // The platforms' own dialogs take no places from Qt: with folders to offer, Qt's own dialog
   // shows them.
   dialog.setOption(QFileDialog::DontUseNativeDialog);

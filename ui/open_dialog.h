@@ -81,8 +81,8 @@ class OpenDialog : public QObject {
 };
 
 // Sets up Qt's file dialog as Load shows it: one existing local file, the icon in the sizes a title
-// bar shows, and the emulators' folders in the sidebar, each named after its emulator (which takes
-// Qt's own dialog, as the platforms' take no places from Qt).
+// bar shows, and, when an emulator's folder is among them, the folders in the sidebar, each named
+// after its emulator (which takes Qt's own dialog, as the platforms' take no places from Qt).
 void prepareFileDialog(QFileDialog& dialog, const std::vector<EmulatorFolder>& sidebar);
 
 }  // namespace varnok
