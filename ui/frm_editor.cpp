@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QLayout>
 #include <QMenu>
@@ -18,13 +19,17 @@
 #include "box_accessibility.h"
 #include "character_page.h"
 #include "frm_about.h"
+#include "frm_backups.h"
 #include "icons.h"
 #include "list_accessibility.h"
 #include "open_dialog.h"
 #include "paths.h"
 #include "project_facts.h"
+#include "savestate/backup_catalog.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
+#include "savestate/state_fingerprint.h"
+#include "savestate/whole_state.h"
 #include "state_file_watcher.h"
 #include "tab_strip.h"
 #include "tab_strip_accessibility.h"
@@ -157,6 +162,10 @@ void frmEditor::buildMenus() {
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   connect(save, &QAction::triggered, this, [this] { mnuFileSaveClick(); });
 
+  QAction* backups = file->addAction(QStringLiteral("&Backups\u2026"));
+  backups->setObjectName(QStringLiteral("mnuFileBackups"));
+  connect(backups, &QAction::triggered, this, [this] { mnuFileBackupsClick(); });
+
   file->addSeparator()->setObjectName(QStringLiteral("mnuFileSep2"));
 
   QAction* exit = file->addAction(QStringLiteral("&Exit"));
@@ -284,7 +293,10 @@ void frmEditor::loadChosenFile() {
   }
   m_picOptions->setEnabled(true);
   m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
-  if (!failure) m_watcher->follow(m_state.LastRead->path, loaded);
+  if (!failure) {
+    m_watcher->follow(m_state.LastRead->path, loaded);
+    m_dialog->rememberLoaded(m_state.LastRead->path);
+  }
   if (failure) m_messages->showFailure(*failure);
 }
 
@@ -363,6 +375,82 @@ SaveOutcome frmEditor::saveInto(const std::filesystem::path& path, IfChangedOnDi
   const SaveResult result = saving().save(m_state, path, ifChanged, m_host, *m_files);
   if (result.left) m_watcher->takeAsSeen(*result.left);
   return result.outcome;
+}
+
+void frmEditor::mnuFileBackupsClick() {
+  menuBar()->setActiveAction(nullptr);
+  if (!m_state.LastRead) {
+    m_messages->showFailure(
+        {QStringLiteral("No state is loaded."),
+         QStringLiteral("A state must be loaded first: the Backups window shows the backups of "
+                        "the state that is loaded. Load one with File, Load."),
+         QString()});
+    return;
+  }
+  const std::filesystem::path state = m_state.LastRead->path;
+  saving();
+  const std::filesystem::path folder = m_backups->folder();
+  // The money is the state's own: the page has no box for it.
+  std::optional<std::uint32_t> money;
+  if (const std::optional<StateFingerprint> seen = readFingerprint(state, *m_files))
+    money = moneyOf(seen->regions, PartyBlockOffset);
+  frmBackups window(this, state, folder, catalogBackups(folder, state), m_state.Party, money,
+                    {[this](const PartyBlock& party, const std::vector<std::size_t>& characters) {
+                       takeFromBackup(party, characters);
+                     },
+                     [this](const BackupEntry& backup) { return putBackWhole(backup); }});
+  window.exec();
+}
+
+void frmEditor::takeFromBackup(const PartyBlock& party,
+                               const std::vector<std::size_t>& characters) {
+  for (const std::size_t n : characters) m_state.Party[n] = party[n];
+  // The state as it is now may be in no backup (saves since the last copy): the save that writes
+  // the backup's party over it copies it first, so that taking can be undone too.
+  if (m_backups && m_state.LastRead) m_backups->forget(m_state.LastRead->path);
+  m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+}
+
+bool frmEditor::putBackWhole(const BackupEntry& backup) {
+  const std::filesystem::path state = m_state.LastRead->path;
+  const QString made = frmBackups::shownTime(backup.madeUtcSeconds);
+  FailureText question;
+  question.text = QStringLiteral("Put the whole state \u201C%1\u201D back as it was on %2?")
+                      .arg(fromPath(state.filename()), made);
+  question.reason = QStringLiteral(
+      "The state file becomes the backup again, byte for byte: the emulator's own state from that "
+      "time comes back with it, the place in the game and all, not only the party. The state as "
+      "it is now is kept as a new backup first, and edits on the page that are not saved are "
+      "lost. Close the emulator first, or it may save over the state again.");
+  question.details = QStringLiteral("File: %1\nBackup: %2")
+                         .arg(QDir::toNativeSeparators(fromPath(state)),
+                              QDir::toNativeSeparators(fromPath(backup.path)));
+  if (!m_messages->confirmRestore(question)) return false;
+  saving();
+  std::optional<RestoreResult> result;
+  std::optional<FailureText> failure;
+  bool replaced = false;
+  try {
+    result = varnok::restoreState(state, backup.path, *m_backups, *m_files, *m_replaceFiles);
+    replaced = true;
+  } catch (const RestoreError& error) {
+    failure = describe(error);
+    replaced = error.stateReplaced();
+  }
+  if (replaced) {
+    // The page shows what the state now holds, as after a load of it, and the watch starts from
+    // that load's own read.
+    StateFingerprint loaded;
+    try {
+      LoadState(m_state, state, m_host, *m_files, &loaded);
+      m_watcher->follow(state, loaded);
+    } catch (const StateFileError& error) {
+      if (!failure) failure = describe(error);
+    }
+    m_picOptions->ShowCharacter(m_tbsOptions->SelectedItem().Index);
+  }
+  if (failure) m_messages->showFailure(*failure);
+  return replaced;
 }
 
 void frmEditor::mnuFileExitClick() { close(); }

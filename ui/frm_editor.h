@@ -11,6 +11,7 @@
 #include "savestate/backups.h"
 #include "savestate/editor_state.h"
 #include "savestate/state_file.h"
+#include "savestate/state_restore.h"
 #include "savestate/state_saving.h"
 #include "user_messages.h"
 
@@ -18,6 +19,7 @@ class QAction;
 
 namespace varnok {
 
+struct BackupEntry;
 class CharacterPage;
 class OpenDialog;
 class StateFileWatcher;
@@ -42,6 +44,7 @@ class frmEditor : public QMainWindow {
   }
   // Tests put a file layer with faults in; the window keeps only a reference.
   void setFileSystem(FileSystem& files);
+  void setReplaceFiles(ReplaceFiles& files) { m_replaceFiles = &files; }
 
   // The Load command with path taken as chosen in the dialog: a state named on the command line or
   // dropped on the window is loaded here, by the name exactly as it came.
@@ -65,9 +68,12 @@ class frmEditor : public QMainWindow {
   SaveOutcome saveInto(const std::filesystem::path& path, IfChangedOnDisk ifChanged);
   FailureText describeLoadFailure(const StateFileError& error) const;
   StateSaving& saving();
+  void takeFromBackup(const PartyBlock& party, const std::vector<std::size_t>& characters);
+  bool putBackWhole(const BackupEntry& backup);
 
   void mnuFileLoadClick();
   void mnuFileSaveClick();
+  void mnuFileBackupsClick();
   void mnuFileExitClick();
   void mnuMoneyClick();
   void mnuFileAboutClick();
@@ -76,6 +82,7 @@ class frmEditor : public QMainWindow {
   EditorState& m_state;
   QtStateFileHost m_host;
   FileSystem* m_files = &systemFileSystem();
+  ReplaceFiles* m_replaceFiles = &systemReplaceFiles();
   std::unique_ptr<UserMessages> m_messages;
   // Made at the first save: finding the data folder would cost the start for nothing.
   std::optional<StateBackups> m_backups;

@@ -3,18 +3,25 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
 
+#include "editor_settings.h"
+#include "state_folders.h"
+
+class QFileDialog;
 class QWidget;
 
 namespace varnok {
 
 // The open-file dialog. Filter is written as "description|pattern" pairs; ShowOpen tells a
 // cancel apart from a choice, and FileName keeps the last choice from call to call. The dialog
-// opens on the last choice for as long as the program runs; the editor keeps no choice from one
-// run to the next.
+// opens on the last choice for as long as the program runs; before the first, on the state loaded
+// last in an earlier run (kept in the editor's settings), else in the first emulator's state
+// folder that exists. Its sidebar lists the emulators' state folders, each named after its
+// emulator.
 class OpenDialog : public QObject {
   Q_OBJECT
 
@@ -38,6 +45,20 @@ class OpenDialog : public QObject {
   // hands over names as text, and a name that is not UTF-8 comes out with U+FFFD in its place.
   bool choiceMayMisnameTheFile() const;
 
+  // A state was loaded: the dialog starts on it in the next run.
+  void rememberLoaded(const std::filesystem::path& state);
+
+  // Where the next showing opens: a file (its folder, with it selected) or a folder; empty for
+  // where the platform puts it.
+  QString startPath() const;
+  // The emulators' state folders that exist, for the sidebar.
+  std::vector<EmulatorFolder> sidebar() const;
+
+  // Tests keep their settings and emulators apart from the player's.
+  void setSettings(EditorSettings settings) { m_settings = std::move(settings); }
+  using FolderFinder = std::function<std::vector<EmulatorFolder>()>;
+  void setFolderFinder(FolderFinder finder) { m_findFolders = std::move(finder); }
+
   // "Genecyst States (*.gs*)|*.gs*" becomes "Genecyst States (*.gs*)" for Qt, which reads the
   // patterns from the parentheses.
   static QString qtFilter(const QString& filter);
@@ -55,6 +76,13 @@ class OpenDialog : public QObject {
   std::filesystem::path m_path;
   bool m_chosenInDialog = false;
   Chooser m_chooser;
+  std::optional<EditorSettings> m_settings;  // made on first use: the start reads no file
+  FolderFinder m_findFolders;
 };
+
+// Sets up Qt's file dialog as Load shows it: one existing local file, the icon in the sizes a title
+// bar shows, and, when an emulator's folder is among them, the folders in the sidebar, each named
+// after its emulator (which takes Qt's own dialog, as the platforms' take no places from Qt).
+void prepareFileDialog(QFileDialog& dialog, const std::vector<EmulatorFolder>& sidebar);
 
 }  // namespace varnok

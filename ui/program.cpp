@@ -16,8 +16,10 @@
 #include "display_check.h"
 #include "frm_editor.h"
 #include "paths.h"
+#include "savestate/backup_catalog.h"
 #include "savestate/backups.h"
 #include "savestate/editor_state.h"
+#include "savestate/state_restore.h"
 
 namespace varnok {
 
@@ -28,6 +30,8 @@ constexpr int NoDisplayStatus = 1;
 
 const QString EndOfOptions = QStringLiteral("--");
 const QString BackupsOption = QStringLiteral("--backups");
+const QString RestoreOption = QStringLiteral("--restore");
+constexpr int RestoreRefusedStatus = 1;
 
 // The options every Qt program takes, which Qt reads from the arguments itself when the window
 // system starts: -display and -geometry are X11's. Each may start with one dash or two; the ones
@@ -101,11 +105,18 @@ struct Options {
       QStringLiteral("backups"),
       QStringLiteral("Prints the backups of the state FILE, newest first, and exits."),
       QStringLiteral("FILE")};
+  QCommandLineOption restore{
+      QStringLiteral("restore"),
+      QStringLiteral("Puts the whole state FILE back as it was in BACKUP, one of the files "
+                     "--backups names, and exits: the state as it is now is kept as a new backup "
+                     "first. Close the emulator before."),
+      QStringLiteral("FILE> <BACKUP")};
 
   explicit Options(QCommandLineParser& parser) {
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(backups);
+    parser.addOption(restore);
     parser.addPositionalArgument(QStringLiteral("file"),
                                  QStringLiteral("The state file to open (*.gs0 to *.gs9)."),
                                  QStringLiteral("[file]"));
@@ -118,8 +129,9 @@ QString helpText(const std::filesystem::path& backups) {
   parser.setApplicationDescription(
       QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state.\n\n"
                      "Before its first save into a state in each run, the editor keeps a copy of "
-                     "the state as it was in\n  %1\nTo restore one, close the emulator and copy "
-                     "the backup over the state, under the state's own name.")
+                     "the state as it was in\n  %1\nTo restore one, close the emulator, then use "
+                     "File, Backups in the window or --restore below;\nor copy the backup over "
+                     "the state, under the state's own name.")
           .arg(QDir::toNativeSeparators(fromPath(backups))));
   return parser.helpText();
 }
@@ -161,6 +173,49 @@ QStringList argumentsOf(int argc, char* argv[]) {
   return arguments;
 }
 
+// --restore: the whole state back from one of its own backups, or why not, with nothing written.
+Reply answer(const RestoreState& request) {
+  Reply reply;
+  reply.exitStatus = RestoreRefusedStatus;
+  const QString program = QCoreApplication::applicationName();
+  const std::filesystem::path& state = request.stateFile;
+  const std::filesystem::path folder = backupFolder();
+  std::filesystem::path backup = request.backup;
+  // A backup may be named as --backups prints it, or by its name in the backup folder alone.
+  std::error_code error;
+  if (!std::filesystem::exists(backup, error) && !request.backupName.has_parent_path())
+    backup = folder / request.backupName;
+  const auto shown = [](const std::filesystem::path& path) {
+    return QDir::toNativeSeparators(fromPath(path));
+  };
+  if (!std::filesystem::exists(backup, error)) {
+    reply.errors = QStringLiteral("%1: the backup \"%2\" does not exist; nothing was written.\n")
+                       .arg(program, shown(request.backupName));
+    return reply;
+  }
+  if (!isBackupOf(backup, folder, state)) {
+    reply.errors = QStringLiteral(
+                       "%1: \"%2\" is not a backup of \"%3\" in %4; nothing was written. "
+                       "%1 --backups FILE names the state's backups.\n")
+                       .arg(program, shown(backup), shown(state), shown(folder));
+    return reply;
+  }
+  StateBackups backups(folder);
+  try {
+    const RestoreResult result = restoreState(state, backup, backups);
+    reply.exitStatus = 0;
+    reply.output =
+        QStringLiteral("%1 was put back as it was in %2.\n").arg(shown(state), shown(backup));
+    if (!result.earlierState.empty())
+      reply.output += QStringLiteral("The state as it was before is kept in %1.\n")
+                          .arg(shown(result.earlierState));
+  } catch (const RestoreError& failure) {
+    reply.errors =
+        program + QStringLiteral(": ") + QString::fromUtf8(failure.what()) + QLatin1Char('\n');
+  }
+  return reply;
+}
+
 }  // namespace
 
 void describeProgram() {
@@ -181,12 +236,21 @@ CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments,
   QStringList ours = texts.mid(0, 1);
   std::vector<std::size_t> files;
   std::optional<std::size_t> backupsOf;  // the argument that names the state for --backups
+  std::optional<std::size_t> restoreOf;  // the state for --restore; the backup comes next
   for (qsizetype i = 1; i < optionsEnd;) {
     if (const int length = toolkitOptionLength(texts, i, optionsEnd)) {
       i += length;
       continue;
     }
     const QString& argument = texts[i];
+    // Two names follow --restore; the parser takes the first as its value, and the second is no
+    // file to open.
+    if (argument == RestoreOption && i + 2 < optionsEnd) {
+      restoreOf = static_cast<std::size_t>(i + 1);
+      ours << argument << texts[i + 1];
+      i += 3;
+      continue;
+    }
     if (argument == BackupsOption && i + 1 < optionsEnd) {
       backupsOf = static_cast<std::size_t>(i + 1);
       ours << argument << texts[i + 1];
@@ -210,6 +274,14 @@ CommandLine readCommandLine(const std::vector<std::filesystem::path>& arguments,
   if (parser.isSet(options.backups))
     return ListBackups{absoluteName(
         backupsOf ? arguments[*backupsOf] : toPath(parser.value(options.backups)), startFolder)};
+  if (parser.isSet(options.restore)) {
+    if (!restoreOf)
+      return UsageError{
+          QStringLiteral("--restore needs the state FILE and the BACKUP to put back.")};
+    return RestoreState{absoluteName(arguments[*restoreOf], startFolder),
+                        absoluteName(arguments[*restoreOf + 1], startFolder),
+                        arguments[*restoreOf + 1]};
+  }
   if (files.size() > 1)
     return UsageError{QStringLiteral("only one state file can be opened at a time; %1 were given.")
                           .arg(files.size())};

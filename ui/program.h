@@ -27,10 +27,18 @@ struct ShowVersion {};
 struct ListBackups {
   std::filesystem::path stateFile;
 };
+// The whole state put back from one of its backups (named as --backups prints it, or by its name
+// in the backup folder alone).
+struct RestoreState {
+  std::filesystem::path stateFile;
+  std::filesystem::path backup;      // taken from where the program was started
+  std::filesystem::path backupName;  // as it was given
+};
 struct UsageError {
   QString reason;  // what is wrong with the arguments, as one sentence
 };
-using CommandLine = std::variant<OpenWindow, ShowHelp, ShowVersion, ListBackups, UsageError>;
+using CommandLine =
+    std::variant<OpenWindow, ShowHelp, ShowVersion, ListBackups, RestoreState, UsageError>;
 
 // Reads the arguments as programArguments gives them, the program's name first. Before "--",
 // Qt's own options (-style, -platform, -reverse, ...) are left to Qt; after it, every argument is

@@ -12,6 +12,7 @@
 #include "project_facts.h"
 #include "savestate/backups.h"
 #include "savestate/state_file.h"
+#include "savestate/state_restore.h"
 
 namespace varnok {
 
@@ -79,6 +80,40 @@ bool MessageBoxes::confirmSaveWithoutBackup(const FailureText& question) {
   box.setEscapeButton(QMessageBox::Cancel);
   box.exec();
   return box.clickedButton() == save;
+}
+
+bool MessageBoxes::confirmRestore(const FailureText& question) {
+  QMessageBox box(QMessageBox::Question, caption(), QString(), QMessageBox::NoButton, m_owner);
+  setPlainTexts(box, question);
+  QPushButton* putBack = box.addButton(QStringLiteral("&Put it back"), QMessageBox::AcceptRole);
+  box.addButton(QMessageBox::Cancel);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  box.exec();
+  return box.clickedButton() == putBack;
+}
+
+FailureText describe(const RestoreError& error) {
+  FailureText text;
+  text.text = error.stateReplaced()
+                  ? QStringLiteral(
+                        "The state file \u201C%1\u201D was put back from the backup, "
+                        "but not for sure.")
+                        .arg(fromPath(error.state().filename()))
+                  : QStringLiteral(
+                        "The state file \u201C%1\u201D could not be put back from the "
+                        "backup.")
+                        .arg(fromPath(error.state().filename()));
+  QString reason = QString::fromStdString(error.reason());
+  if (!reason.isEmpty()) reason[0] = reason[0].toUpper();
+  text.reason = reason + QLatin1Char('.');
+  text.details = QStringLiteral("File: %1\nBackup: %2\nReason: %3 (%4 %5)")
+                     .arg(QDir::toNativeSeparators(fromPath(error.state())),
+                          QDir::toNativeSeparators(fromPath(error.backup())),
+                          QString::fromStdString(reasonText(error.code())),
+                          QString::fromLatin1(error.code().category().name()),
+                          QString::number(error.code().value()));
+  return text;
 }
 
 FailureText describe(const BackupError& error) {

@@ -9,6 +9,7 @@ class QWidget;
 namespace varnok {
 
 class BackupError;
+class RestoreError;
 class StateFileError;
 
 // The three parts of a message about a failed load or save: a line naming the file, the reason
@@ -25,6 +26,8 @@ FailureText describeOverwriteQuestion(const StateFileError& error);
 FailureText describe(const BackupError& error);
 // What is said when several files are dropped on the window together.
 FailureText describeOneFileAtATime(const std::filesystem::path& taken, qsizetype dropped);
+// A state that could not be put back from a backup.
+FailureText describe(const RestoreError& error);
 
 // Every message the editor shows goes through here, so tests can answer instead of a person.
 class UserMessages {
@@ -37,6 +40,8 @@ class UserMessages {
   virtual bool confirmOverwrite(const FailureText& question) = 0;
   // True to save although no backup could be made.
   virtual bool confirmSaveWithoutBackup(const FailureText& question) = 0;
+  // True to put a whole state back from a backup. Unless told otherwise, nothing is put back.
+  virtual bool confirmRestore(const FailureText& /*question*/) { return false; }
 };
 
 // Message boxes owned by the window.
@@ -47,6 +52,7 @@ class MessageBoxes final : public UserMessages {
   void showNote(const FailureText& note) override;
   bool confirmOverwrite(const FailureText& question) override;
   bool confirmSaveWithoutBackup(const FailureText& question) override;
+  bool confirmRestore(const FailureText& question) override;
 
  private:
   QWidget* m_owner;

@@ -63,6 +63,8 @@ class RecordingMessages final : public UserMessages {
     bool overwrite = false;
     QStringList backupQuestions;
     bool saveWithoutBackup = false;
+    QStringList restoreQuestions;
+    bool restore = false;
     std::function<void()> whileAskedToOverwrite;  // what happens while the question is open
   };
   explicit RecordingMessages(Said& said) : m_said(said) {}
@@ -76,6 +78,10 @@ class RecordingMessages final : public UserMessages {
   bool confirmSaveWithoutBackup(const FailureText& question) override {
     m_said.backupQuestions << joined(question);
     return m_said.saveWithoutBackup;
+  }
+  bool confirmRestore(const FailureText& question) override {
+    m_said.restoreQuestions << joined(question);
+    return m_said.restore;
   }
 
  private:
@@ -95,6 +101,9 @@ struct Editor {
     window.setMessages(std::make_unique<RecordingMessages>(said));
     // Each window keeps its backups apart from the player's own and from every other test's.
     if (backups == TestFolder) window.setBackups(StateBackups(backupFolder()));
+    // Nor do the player's settings and emulators' folders decide where its dialog starts.
+    window.OSdlg().setSettings(EditorSettings(data.filePath(QStringLiteral("settings.ini"))));
+    window.OSdlg().setFolderFinder([] { return std::vector<EmulatorFolder>{}; });
     window.OSdlg().setChooser(
         [this](QWidget*, const QString&, const QString& start) -> std::optional<QString> {
           dialogStarts << start;
