@@ -36,28 +36,34 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 # The figures in process, under callgrind, each with its floor; none when the filter names another
 # row.
-valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out/cg.out" \
-  "$bench" --instructions "$filter" >"$out/stdout" 2>"$out/valgrind.log"
+# Each also counts the system calls made while it runs (--collect-systime): a fill that Qt hands
+# to its pool of threads shows there, as the wakeups of the pool's threads.
+valgrind --tool=callgrind --collect-atstart=no --collect-systime=nsec \
+  --callgrind-out-file="$out/cg.out" "$bench" --instructions "$filter" >"$out/stdout" \
+  2>"$out/valgrind.log"
 repetitions=$(awk '/^repetitions/ {print $2}' "$out/stdout")
 
-# One dump per figure and one per floor; each holds the instructions of all repetitions.
+# One dump per figure and one per floor; each holds the instructions and system calls of all
+# repetitions.
 dumps=("$out"/cg.out.*)
 if [ -e "${dumps[0]}" ]; then
   for dump in $(printf '%s\n' "${dumps[@]}" | sort -V); do
-    awk '/^desc: Trigger: Client Request:/ {name = $5} /^totals:/ {total = $2}
-         END {if (name != "") print name, total}' "$dump"
+    awk '/^desc: Trigger: Client Request:/ {name = $5} /^totals:/ {total = $2; calls = $3}
+         END {if (name != "") print name, total, calls}' "$dump"
   done | awk -v reps="$repetitions" '
-    {count[$1] = $2 / reps; if ($1 !~ /\.floor$/) order[n++] = $1}
+    {count[$1] = $2 / reps; calls[$1] = $3 / reps; if ($1 !~ /\.floor$/) order[n++] = $1}
     END {
-      printf "\n%-24s %14s %14s %7s\n", "instructions per run", "editor", "floor", "ratio"
+      printf "\n%-24s %14s %14s %7s %8s %8s\n", "instructions per run", "editor", "floor", "ratio",
+             "calls", "floor"
       for (i = 0; i < n; i++) {
         name = order[i]; floor = name ".floor"
         if (floor in count)
-          printf "%-24s %14.0f %14.0f %7.2f\n", name, count[name], count[floor],
-                 count[name] / count[floor]
+          printf "%-24s %14.0f %14.0f %7.2f %8.1f %8.1f\n", name, count[name], count[floor],
+                 count[name] / count[floor], calls[name], calls[floor]
         else
-          printf "%-24s %14.0f %14s %7s\n", name, count[name], "-", "-"
+          printf "%-24s %14.0f %14s %7s %8.1f %8s\n", name, count[name], "-", "-", calls[name], "-"
       }
+      print "(calls: the system calls of all threads while the figure runs, per run)"
     }'
 fi
 
