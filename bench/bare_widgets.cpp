@@ -1,14 +1,12 @@
 #include "bare_widgets.h"
 
-#include <algorithm>
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRadioButton>
-#include <QTabBar>
+#include <QToolButton>
 
 namespace varnok::bench {
 
@@ -19,6 +17,9 @@ constexpr QSize ClientSize{418, 428};
 constexpr QPoint StripPlace{8, 8};
 constexpr QRect PageRect{24, 80, 369, 321};
 constexpr int TabCount = 30;
+// The strip's tabs: ten to a row in its band of 72 lines.
+constexpr int TabsPerRow = 10;
+constexpr QSize TabSize{40, 24};
 
 }  // namespace
 
@@ -52,15 +53,21 @@ BareWidgets::BareWidgets(int firstTab, int secondTab) : m_tabIndexes{firstTab - 
   font.setPointSizeF(8.25);
   font.setStyleHint(QFont::SansSerif);
   setFont(font);
-  m_tabs = new QTabBar(this);
-  m_tabs->setUsesScrollButtons(false);
-  for (int i = 1; i <= TabCount; ++i) m_tabs->addTab(QStringLiteral("P.%1").arg(i));
-  m_tabs->setGeometry({StripPlace, m_tabs->sizeHint()});
+  for (int i = 0; i < TabCount; ++i) {
+    auto* button = new QToolButton(this);
+    button->setText(QStringLiteral("P.%1").arg(i + 1));
+    button->setCheckable(true);
+    button->setAutoExclusive(true);
+    button->setGeometry({StripPlace + QPoint((i % TabsPerRow) * TabSize.width(),
+                                             (i / TabsPerRow) * TabSize.height()),
+                         TabSize});
+    m_buttons[static_cast<std::size_t>(i)] = button;
+  }
+  m_buttons[static_cast<std::size_t>(m_tabIndexes[1])]->setChecked(true);
   auto* page = new QWidget(this);
   page->setGeometry(PageRect);
   addWidgets(page);
-  setFixedSize(std::max(ClientSize.width(), m_tabs->geometry().right() + 1 + StripPlace.x()),
-               ClientSize.height());
+  setFixedSize(ClientSize);
 }
 
 void BareWidgets::addWidgets(QWidget* page) {
@@ -90,7 +97,9 @@ void BareWidgets::fill(int which) {
   for (std::size_t i = 0; i < m_lists.size(); ++i)
     m_lists[i]->setCurrentIndex((static_cast<int>(i) * 5 + which * 11) % m_lists[i]->count());
   m_options[static_cast<std::size_t>(which % 2)]->setChecked(true);
-  if (m_tabs != nullptr) m_tabs->setCurrentIndex(m_tabIndexes[static_cast<std::size_t>(which % 2)]);
+  if (m_buttons[0] != nullptr)
+    m_buttons[static_cast<std::size_t>(m_tabIndexes[static_cast<std::size_t>(which % 2)])]
+        ->setChecked(true);
 }
 
 }  // namespace varnok::bench

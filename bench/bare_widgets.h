@@ -10,7 +10,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
-class QTabBar;
+class QToolButton;
 
 namespace varnok::bench {
 
@@ -35,15 +35,18 @@ class BareWidgets : public QWidget {
  public:
   // The widgets alone, in the default font.
   BareWidgets();
-  // The widgets on a page where the editor's page lies, in the editor's font, under a stock tab
-  // bar of the editor's 30 tabs at the place of the editor's strip, each tab as big as the
-  // strip's. A tab bar has one row, so it reaches past the strip's right edge, and this widget
-  // is as wide as it needs to show every tab. fill moves the current tab between firstTab and
-  // secondTab (1-based), and the bar repaints whole, as the strip must when its rows rotate.
+  // The widgets on a page where the editor's page lies, in the editor's font, under 30 checkable
+  // QToolButtons in three rows of ten, each where and as big as the strip's tab: a stock widget
+  // that repaints only what changed, the two buttons whose look a switch changes (a stock
+  // QTabBar repaints every tab). fill moves the checked button between firstTab and secondTab
+  // (1-based).
   BareWidgets(int firstTab, int secondTab);
 
   // Fills every widget from one of two value sets, as a switch between two characters does.
   void fill(int which);
+
+  // The page's first text box, the one a key goes to.
+  QLineEdit* firstBox() const { return m_boxes[0]; }
 
  private:
   void addWidgets(QWidget* page);
@@ -51,8 +54,8 @@ class BareWidgets : public QWidget {
   std::array<QLineEdit*, 14> m_boxes{};
   std::array<QComboBox*, 9> m_lists{};
   std::array<QRadioButton*, 2> m_options{};
-  QTabBar* m_tabs = nullptr;
-  std::array<int, 2> m_tabIndexes{};  // 0-based, by which
+  std::array<QToolButton*, 30> m_buttons{};  // none without tabs
+  std::array<int, 2> m_tabIndexes{};         // 0-based, by which
 };
 
 }  // namespace varnok::bench

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -10,6 +11,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+
+#include "process_age.h"
 
 namespace varnok::bench {
 
@@ -31,7 +34,8 @@ class ExposeWatch final : public QObject {
     if (event->type() == QEvent::Expose && watched == m_window.windowHandle() &&
         m_window.windowHandle()->isExposed()) {
       QTimer::singleShot(0, [] {
-        std::fprintf(stderr, "peak_rss_kib %ld\n", peakResidentKib());
+        std::fprintf(stderr, "peak_rss_kib %ld\nstart_ms %.1f\n", peakResidentKib(),
+                     processAgeMs());
         std::fflush(stderr);
         std::_Exit(0);
       });
@@ -48,5 +52,13 @@ class ExposeWatch final : public QObject {
 void stopAtFirstExpose(QWidget& window) {
   QCoreApplication::instance()->installEventFilter(new ExposeWatch(window));
 }
+
+bool hasOption(int argc, char* argv[], const char* option) {
+  for (int i = 1; i < argc; ++i)
+    if (std::strcmp(argv[i], option) == 0) return true;
+  return false;
+}
+
+bool staysAfterFirstExpose(int argc, char* argv[]) { return hasOption(argc, argv, "--stay"); }
 
 }  // namespace varnok::bench

@@ -3,8 +3,9 @@
 // folder, create the copy new under a temporary name, write it, flush it, read it back and
 // compare, rename it into place without replacing anything, list the folder to prune it. The
 // state's bytes are read before the marks: the save that the backup comes before reads them
-// anyway.
-//   reference_backup STATE FOLDER
+// anyway. Given a folder above FOLDER that exists, it first makes each folder between them, as
+// the first backup ever must.
+//   reference_backup STATE FOLDER [EXISTING_ANCESTOR]
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,18 @@ std::vector<unsigned char> readWhole(const char* path) {
   }
   ::close(fd);
   return bytes;
+}
+
+// One mkdir for each folder below ancestor and above folder, which backUp makes.
+bool makeFolders(const std::filesystem::path& ancestor, const std::filesystem::path& folder) {
+  const std::filesystem::path between = folder.parent_path().lexically_relative(ancestor);
+  if (between == ".") return true;
+  std::filesystem::path made = ancestor;
+  for (const auto& part : between) {
+    made /= part;
+    if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) return false;
+  }
+  return true;
 }
 
 bool backUp(const std::vector<unsigned char>& bytes, const std::string& folder) {
@@ -75,14 +89,14 @@ bool backUp(const std::vector<unsigned char>& bytes, const std::string& folder) 
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: reference_backup STATE FOLDER\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: reference_backup STATE FOLDER [EXISTING_ANCESTOR]\n");
     return 2;
   }
   const std::vector<unsigned char> bytes = readWhole(argv[1]);
   if (bytes.empty()) return 1;
   varnok::bench::markSystemCalls("reference_backup", "begin");
-  const bool made = backUp(bytes, argv[2]);
+  const bool made = (argc == 3 || makeFolders(argv[3], argv[2])) && backUp(bytes, argv[2]);
   varnok::bench::markSystemCalls("reference_backup", "end");
   return made ? 0 : 1;
 }

@@ -1,5 +1,5 @@
-// A bare main window with the editor's menu bar, ended at its first expose: the floor of the
-// editor's start.
+// A bare main window with the editor's menu bar, ended at its first expose (with "--stay", left
+// running): the anchor of the start's figures.
 
 #include <QApplication>
 
@@ -9,7 +9,7 @@
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   varnok::bench::BareMainWindow window;
-  varnok::bench::stopAtFirstExpose(window);
+  if (!varnok::bench::staysAfterFirstExpose(argc, argv)) varnok::bench::stopAtFirstExpose(window);
   window.show();
   return QApplication::exec();
 }

@@ -2,9 +2,9 @@
 // expose: the bare main window with, in its client area and the editor's font, a stock tab bar of
 // 30 tabs and the page's widget kinds (19 labels, 4 lines, 15 line edits, 9 lists on three shared
 // models of 32, 256 and 256 entries, 2 option buttons). What these widgets cost to make and paint
-// is the floor of the editor's start; "--no-tabs" leaves the tab bar out.
-
-#include <cstring>
+// is the floor of the editor's start. "--no-tabs" leaves the tab bar out; "--tool-buttons" puts 30
+// checkable QToolButtons in three rows of ten where the editor's tabs are instead; "--stay" leaves
+// the program running after its first expose.
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QStringListModel>
 #include <QTabBar>
+#include <QToolButton>
 
 #include "bench/bare_widgets.h"
 #include "bench/first_expose.h"
@@ -58,14 +59,24 @@ void addPage(QWidget* page) {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  const bool withTabs = !(argc > 1 && std::strcmp(argv[1], "--no-tabs") == 0);
+  const bool noTabs = varnok::bench::hasOption(argc, argv, "--no-tabs");
+  const bool toolButtons = varnok::bench::hasOption(argc, argv, "--tool-buttons");
   varnok::bench::BareMainWindow window;
   QFont font(QStringLiteral("Arial"));
   font.setPointSizeF(8.25);
   font.setStyleHint(QFont::SansSerif);
   window.setFont(font);
   QWidget* client = window.centralWidget();
-  if (withTabs) {
+  if (toolButtons) {
+    for (int i = 0; i < 30; ++i) {
+      auto* button = new QToolButton(client);
+      button->setText(QStringLiteral("P.%1").arg(i + 1));
+      button->setCheckable(true);
+      button->setAutoExclusive(true);
+      button->setChecked(i == 0);
+      button->setGeometry(8 + (i % 10) * 40, 8 + (i / 10) * 24, 40, 24);
+    }
+  } else if (!noTabs) {
     auto* tabs = new QTabBar(client);
     for (int i = 1; i <= 30; ++i) tabs->addTab(QStringLiteral("P.%1").arg(i));
     tabs->setGeometry(8, 8, 401, 72);
@@ -73,7 +84,7 @@ int main(int argc, char* argv[]) {
   auto* page = new QWidget(client);
   page->setGeometry(24, 80, 369, 321);
   addPage(page);
-  varnok::bench::stopAtFirstExpose(window);
+  if (!varnok::bench::staysAfterFirstExpose(argc, argv)) varnok::bench::stopAtFirstExpose(window);
   window.show();
   return QApplication::exec();
 }

@@ -1,4 +1,5 @@
-// The editor started as app/main.cpp starts it, ended at its first expose.
+// The editor started as app/main.cpp starts it, ended at its first expose (with "--stay", left
+// running).
 
 #include <QApplication>
 
@@ -10,7 +11,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   varnok::EditorState state;
   varnok::frmEditor editor(state);
-  varnok::bench::stopAtFirstExpose(editor);
+  if (!varnok::bench::staysAfterFirstExpose(argc, argv)) varnok::bench::stopAtFirstExpose(editor);
   editor.show();
   return QApplication::exec();
 }

@@ -5,6 +5,9 @@
 //                                           with a filter, only the figures whose name holds it
 //   varnok_bench --system-calls             under strace: one load and two saves of the demo
 //                                           copy, each between two marks (see markSystemCalls)
+//   varnok_bench --follow [pairs]           the follow of an outside write of the state to the
+//                                           repainted page, against its floor: the median
+//                                           milliseconds of pairs that alternate (11 unless given)
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <algorithm>
@@ -18,6 +21,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,7 +30,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileSystemWatcher>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
@@ -46,6 +56,7 @@
 #include "ui/frm_editor.h"
 #include "ui/open_dialog.h"
 #include "ui/paths.h"
+#include "ui/state_file_watcher.h"
 #include "ui/tab_strip.h"
 
 namespace {
@@ -128,7 +139,7 @@ bench::BareWidgets& bare() {
   return *bareWidgets;
 }
 
-// The bare widgets under a stock tab bar that switches between the two tabs.
+// The bare widgets under 30 tool buttons, the checked one switching between the two tabs.
 bench::BareWidgets& bareWithTabs(int first, int second) {
   std::unique_ptr<bench::BareWidgets>& widgets = bareWidgetsWithTabs[{first, second}];
   if (!widgets) {
@@ -196,8 +207,9 @@ Step bareSwitch(bool repaint) {
   return step;
 }
 
-// The floor of a switch between two tabs: the bare widgets filled, and a stock tab bar of as many
-// tabs moving its current tab the same way and repainting all of them.
+// The floor of a switch between two tabs: the bare widgets filled, and the checked one of 30 tool
+// buttons moving the same way, which repaints the two buttons whose look changed. The strip
+// rotates its rows on a switch into another row; the buttons stay where they are.
 Step bareTabsSwitch(int first, int second, bool repaint) {
   Step step{[=](int i) {
     bareWithTabs(first, second).fill(i % 2);
@@ -205,6 +217,51 @@ Step bareTabsSwitch(int first, int second, bool repaint) {
   }};
   if (!repaint) step.after = settle;
   return step;
+}
+
+// A key in a text box: a character typed at the end of the text, then taken away again, so that
+// every step changes the text; each is painted before the next.
+void typeKey(QLineEdit& box, int repetition) {
+  const bool erase = repetition % 2 == 0;
+  const int key = erase ? Qt::Key_Backspace : Qt::Key_A;
+  const QString text = erase ? QString() : QStringLiteral("A");
+  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(&box, &press);
+  QApplication::sendEvent(&box, &release);
+  settle();
+}
+
+QLineEdit& focusedBox(QLineEdit& box) {
+  box.setFocus();
+  box.end(false);
+  settle();
+  return box;
+}
+
+// The name box of the editor's page: the key goes into the character's record and the box
+// repaints.
+Step editorKey() {
+  return {[](int i) {
+    static QLineEdit& box =
+        focusedBox(*editor().window.findChild<QLineEdit*>(QStringLiteral("txtName")));
+    typeKey(box, i);
+  }};
+}
+
+// The floor: the same key in a bare QLineEdit of the bare page, as big as the name box and holding
+// the same text.
+Step bareKey() {
+  return {[](int i) {
+    static QLineEdit& box = []() -> QLineEdit& {
+      QLineEdit& first = *bareWithTabs(1, 2).firstBox();
+      const QLineEdit& name = *editor().window.findChild<QLineEdit*>(QStringLiteral("txtName"));
+      first.setText(name.text());
+      first.resize(name.size());
+      return focusedBox(first);
+    }();
+    typeKey(box, i);
+  }};
 }
 
 Step loadShowRepaint() {
@@ -373,6 +430,7 @@ struct Figure {
 
 const std::vector<Figure>& figures() {
   static const std::vector<Figure> list{
+      // Against the bare widgets under 30 tool buttons.
       {"tab_switch_setters", [] { return editorSwitch(1, 2, false); },
        [] { return bareTabsSwitch(1, 2, false); }},
       {"tab_switch_repaint", [] { return editorSwitch(1, 2, true); },
@@ -386,6 +444,7 @@ const std::vector<Figure>& figures() {
        [] { return bareSwitch(true); }},
       {"row_repaint_vs_widgets", [] { return editorSwitch(1, 11, true); },
        [] { return bareSwitch(true); }},
+      {"key_in_box", editorKey, bareKey},
       {"load_show_repaint", loadShowRepaint, {}},
       {"load_state", loadState, readBlockOnly},
       {"save_state", saveState, writeBlockOnly},
@@ -475,12 +534,130 @@ void countSystemCalls() {
   markSystemCalls("save_state_money", "end");
 }
 
+// ---- The follow of an outside write ----
+
+std::vector<char> fileBytes(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// Written whole over the file, as an emulator saves its state.
+void writeWhole(const std::filesystem::path& path, const std::vector<char>& bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The milliseconds from a write of bytes over path to the first paint of page or of a widget on
+// it; negative when none came within three seconds.
+double followOnce(const std::filesystem::path& path, const std::vector<char>& bytes,
+                  QWidget& page) {
+  using Clock = std::chrono::steady_clock;
+  struct PaintWatch final : QObject {
+    QWidget* root = nullptr;
+    QEventLoop loop;
+    std::optional<Clock::time_point> painted;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (!painted && event->type() == QEvent::Paint && watched->isWidgetType() &&
+          (watched == root || root->isAncestorOf(static_cast<QWidget*>(watched)))) {
+        painted = Clock::now();
+        loop.quit();
+      }
+      return false;
+    }
+  } watch;
+  watch.root = &page;
+  qApp->installEventFilter(&watch);
+  QTimer::singleShot(std::chrono::seconds(3), &watch.loop, &QEventLoop::quit);
+  const auto written = Clock::now();
+  writeWhole(path, bytes);
+  watch.loop.exec();
+  qApp->removeEventFilter(&watch);
+  settle();
+  if (!watch.painted) return -1;
+  return std::chrono::duration<double, std::milli>(*watch.painted - written).count();
+}
+
+// The floor of the follow: a stock QFileSystemWatcher on the file, the editor's settle time after
+// its last change, then the file read whole and one of its bytes shown in a QLineEdit.
+class FollowFloor final : public QWidget {
+ public:
+  explicit FollowFloor(const std::filesystem::path& path) : m_path(fromPath(path)) {
+    m_box = new QLineEdit(this);
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(StateFileSettleTime);
+    m_watcher.addPath(m_path);
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, [this] {
+      if (!m_watcher.files().contains(m_path)) m_watcher.addPath(m_path);
+      m_settle.start();
+    });
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+      QFile file(m_path);
+      if (!file.open(QIODevice::ReadOnly)) return;
+      const QByteArray bytes = file.readAll();
+      if (bytes.size() > static_cast<qsizetype>(PartyBlockOffset))
+        m_box->setText(QString::number(static_cast<unsigned char>(bytes[PartyBlockOffset])));
+    });
+  }
+
+ private:
+  QString m_path;
+  QLineEdit* m_box = nullptr;
+  QFileSystemWatcher m_watcher;
+  QTimer m_settle;
+};
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The editor follows its demo copy; the floor its own copy, in another folder, since the
+// editor's watch looks at the state's folder too. Each write puts the other of two states in
+// place, the demo and the one with its records moved up by one, so every follow changes the page.
+int measureFollow(int pairs) {
+  const std::vector<std::vector<char>> states{fileBytes(VARNOK_DEMO_STATE),
+                                              fileBytes(rotatedCopy())};
+  EditorWindow& window = editor();
+  QWidget& page = *window.window.findChild<QWidget*>(QStringLiteral("picOptions"));
+  const QTemporaryDir floorFolder;
+  const std::filesystem::path floorCopy =
+      std::filesystem::path(floorFolder.path().toStdString()) / "demo.gs0";
+  writeWhole(floorCopy, states[0]);
+  FollowFloor floor(floorCopy);
+  floor.show();
+  settle();
+  std::vector<double> editorMs, floorMs;
+  for (int i = 0; i < pairs; ++i) {
+    const std::vector<char>& bytes = states[static_cast<std::size_t>(i + 1) % 2];
+    const auto measureEditor = [&] { editorMs.push_back(followOnce(stateCopy(), bytes, page)); };
+    const auto measureFloor = [&] { floorMs.push_back(followOnce(floorCopy, bytes, floor)); };
+    if (i % 2) {
+      measureFloor();
+      measureEditor();
+    } else {
+      measureEditor();
+      measureFloor();
+    }
+  }
+  if (std::ranges::min(editorMs) < 0 || std::ranges::min(floorMs) < 0) {
+    std::fprintf(stderr, "varnok_bench: a write was not followed by a repaint within 3 s\n");
+    return 1;
+  }
+  const double e = median(editorMs), f = median(floorMs);
+  std::printf("follow_ms %.1f %.1f %.3f %d\n", e, f, e / f, pairs);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
+  int status = 0;
+  if (argc > 1 && std::strcmp(argv[1], "--follow") == 0) {
+    status = measureFollow(argc > 2 ? std::atoi(argv[2]) : 11);
+  } else if (argc > 1 && std::strcmp(argv[1], "--instructions") == 0) {
     countInstructions(argc > 2 ? argv[2] : "");
   } else if (argc > 1 && std::strcmp(argv[1], "--system-calls") == 0) {
     countSystemCalls();
@@ -497,5 +674,5 @@ int main(int argc, char* argv[]) {
   editorWindow.reset();
   bareWidgets.reset();
   bareWidgetsWithTabs.clear();
-  return 0;
+  return status;
 }

@@ -2,19 +2,23 @@
 # The Windows figures, each with its floor and their ratio:
 #  - the zip's size against the zip of a bare main window with the editor's menu bar, built with
 #    the same toolchain and Qt and packed by the same rules (bench/windows/floor/);
-#  - the start under Wine to the window's first painted frame, against the same bare window:
-#    bench/start_editor.cpp and bench/start_bare.cpp built for Windows as the editor is
-#    (bench/windows/), both run from the editor's unpacked zip, so with the same DLLs, on a
-#    virtual X display with the Wine server kept running, in pairs whose order alternates.
+#  - the start under Wine to the window's first painted frame, against a bare window with nothing
+#    in it (bench/start_bare_window.cpp), with the bare main window with the editor's menu bar
+#    (bench/start_bare.cpp) between them: built for Windows as the editor is (bench/windows/),
+#    all run from the editor's unpacked zip, so with the same DLLs, on a virtual X display with
+#    the Wine server kept running, in rounds whose order rotates. Each start is timed twice: by
+#    the clock here, from the launch of wine to the program's end at its first frame, and by the
+#    program itself, from the moment Windows made its process (start_ms: without the launcher's
+#    own start, which is most of the first clock and none of the program's doing).
 # The editor's zip is the one scripts/build-windows.sh makes (it runs first, and builds only what
 # changed); the bench programs are built with the options that build was configured with.
 #
-#   scripts/bench-windows.sh [PAIRS]     PAIRS of starts, 20 unless given
+#   scripts/bench-windows.sh [ROUNDS]    ROUNDS of starts of the three, 20 unless given
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/lib/virtual-display.sh
 repo=$PWD
-pairs=${1:-20}
+rounds=${1:-20}
 
 scripts/build-windows.sh >/dev/null
 
@@ -41,7 +45,8 @@ floor_zip=$bench/floor/packages/bare-main-window-windows-x64.zip
 cmake -G Ninja -S . -B "$bench/programs" "${same_toolchain[@]}" \
   -DVARNOK_WERROR="$(cached VARNOK_WERROR)" -DVARNOK_RENDER_ICONS="$(cached VARNOK_RENDER_ICONS)" \
   -DVARNOK_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$bench/programs" --parallel "$jobs" --target start_editor start_bare >/dev/null
+cmake --build "$bench/programs" --parallel "$jobs" --target start_editor start_bare start_bare_window \
+  >/dev/null
 
 work=$(mktemp -d)
 prefix=$bench/wine
@@ -59,7 +64,8 @@ trap finish EXIT
 unzip -q "$editor_zip" -d "$work"
 folder=$(find "$work" -mindepth 1 -maxdepth 1 -type d)
 strip=$(sed -n 's/^VARNOK_STRIP:FILEPATH=//p' "$product/CMakeCache.txt")
-for program in start_editor start_bare; do
+programs=(start_bare_window start_bare start_editor)
+for program in "${programs[@]}"; do
   cp "$bench/programs/bench/windows/$program.exe" "$folder/"
   "$strip" --strip-all "$folder/$program.exe"
 done
@@ -75,33 +81,23 @@ export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,wineme
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -w
 "$wineserver" -p
-# start PROGRAM: the milliseconds from its start to its end at its first painted frame.
+# start PROGRAM: "wall_ms start_ms", from its launch to its end at its first painted frame by the
+# clock here, and from its process's making by its own.
 start() {
   local began=$EPOCHREALTIME
-  timeout 60 "$wine" "$folder/$1.exe" </dev/null >/dev/null 2>&1 ||
+  timeout 60 "$wine" "$folder/$1.exe" </dev/null >/dev/null 2>"$work/$1.err" ||
     { echo "$1.exe did not reach its first expose" >&2; return 1; }
   local ended=$EPOCHREALTIME
-  echo $(((${ended/./} - ${began/./}) / 1000))
+  echo "$(((${ended/./} - ${began/./}) / 1000)) $(awk '$1 == "start_ms" {print $2}' "$work/$1.err")"
 }
-for _ in 1 2 3; do start start_bare >/dev/null; start start_editor >/dev/null; done
-editor_ms=()
-floor_ms=()
-for ((i = 0; i < pairs; i++)); do
-  if ((i % 2)); then
-    floor=$(start start_bare)
-    editor=$(start start_editor)
-  else
-    editor=$(start start_editor)
-    floor=$(start start_bare)
-  fi
-  editor_ms+=("$editor")
-  floor_ms+=("$floor")
+for _ in 1 2 3; do for program in "${programs[@]}"; do start "$program" >/dev/null; done; done
+# Each round starts the three in an order rotated by one from the round before.
+for ((i = 0; i < rounds; i++)); do
+  for ((k = 0; k < 3; k++)); do
+    program=${programs[$(((i + k) % 3))]}
+    echo "$program $(start "$program")" >>"$work/starts"
+  done
 done
-median() {
-  printf '%s\n' "$@" | sort -n |
-    awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
-}
-
 # --- The figures ------------------------------------------------------------------------------
 editor_bytes=$(stat -c %s "$editor_zip")
 floor_bytes=$(stat -c %s "$floor_zip")
@@ -122,6 +118,22 @@ echo
 printf '%-40s %12s %12s %7s\n' "Windows figure" "editor" "floor" "ratio"
 awk -v e="$editor_bytes" -v f="$floor_bytes" \
   'BEGIN {printf "%-40s %12.2f %12.2f %7.3f\n", "zip (MiB)", e / 1048576, f / 1048576, e / f}'
-awk -v e="$(median "${editor_ms[@]}")" -v f="$(median "${floor_ms[@]}")" -v n="$pairs" 'BEGIN {
-  printf "%-40s %12.0f %12.0f %7.3f\n", "start under Wine, ms (median of " n ")", e, f, e / f
-}'
+awk -v rounds="$rounds" '
+  function median(list,    n, v, i, j, t) {
+    n = split(list, v, " ")
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+  }
+  { wall[$1] = wall[$1] " " $2; own[$1] = own[$1] " " $3 }
+  END {
+    e = "start_editor"; f = "start_bare_window"; m = "start_bare"
+    printf "%-40s %12.0f %12.0f %7.3f\n", "start under Wine, wall ms (median of " rounds ")",
+           median(wall[e]), median(wall[f]), median(wall[e]) / median(wall[f])
+    printf "%-40s %12.1f %12.1f %7.3f\n", "  the same from the process made (ms)", median(own[e]),
+           median(own[f]), median(own[e]) / median(own[f])
+    printf "%-40s %12.1f %12.1f %7.3f\n", "  bare main window with the menu bar", median(own[m]),
+           median(own[f]), median(own[m]) / median(own[f])
+    printf "%-40s %12.0f %12.0f %7.3f\n", "  the same, wall ms", median(wall[m]), median(wall[f]),
+           median(wall[m]) / median(wall[f])
+    print "(start floor: a bare window with nothing in it, from the same folder and DLLs)"
+  }' "$work/starts"

@@ -1,5 +1,7 @@
 #include "tab_strip.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,13 +92,16 @@ void TabStrip::paintEvent(QPaintEvent* event) {
 }
 
 // Qt's raster engine hands a fill of 96 spans or more to a pool of threads, which it starts on
-// first use. The frame's sides are such fills when a repaint covers them whole (a span per side
-// and line), and would start six threads at the first paint for a few microseconds of work. So
-// the sides are drawn in bands of 64 lines, and the rest, where a style's frame has no tall edge,
-// at once; together the clips cover the region exactly, so the pixels are the same.
+// first use. The frame's sides are such fills when a repaint covers them whole, and would start
+// six threads at the first paint for a few microseconds of work. So the sides are drawn in bands,
+// and the rest, where a style's frame has no tall edge, at once; together the clips cover the
+// region exactly, so the pixels are the same. Unscaled, the style draws each side as a line of
+// its own, a span per line: bands of 64 lines. On a screen scaled up it fills the frame's outline
+// as one path, a span per side and line of the device: bands of 40 lines of the device.
 void TabStrip::drawFrame(QPainter& painter, const QRegion& region,
                          const QStyleOptionTabWidgetFrame& frame) {
-  constexpr int BandLines = 64;
+  const double ratio = painter.device()->devicePixelRatio();
+  const int bandLines = ratio == 1.0 ? 64 : std::max(1, static_cast<int>(40 / ratio));
   constexpr int SideWidth = 8;  // wider than any style's edge
   const auto drawClipped = [&](const QRegion& clip) {
     if (clip.isEmpty()) return;
@@ -110,8 +115,8 @@ void TabStrip::drawFrame(QPainter& painter, const QRegion& region,
   drawClipped(toPaint & inner);
   const QRegion sides = toPaint - inner;
   const QRect reach = sides.boundingRect();
-  for (int top = reach.top(); top <= reach.bottom(); top += BandLines)
-    drawClipped(sides & QRect(reach.left(), top, reach.width(), BandLines));
+  for (int top = reach.top(); top <= reach.bottom(); top += bandLines)
+    drawClipped(sides & QRect(reach.left(), top, reach.width(), bandLines));
 }
 
 QStyleOptionTab TabStrip::tabOption(int index) const {
