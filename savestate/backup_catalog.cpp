@@ -4,17 +4,13 @@
 
 #include "backup_names.h"
 #include "backups.h"
+#include "path_text.h"
 
 namespace varnok {
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 }  // namespace
 
@@ -25,7 +21,8 @@ std::vector<BackupEntry> catalogBackups(const fs::path& folder, const fs::path& 
   const BackupName name = BackupName::of(resolved);
   std::vector<BackupEntry> entries;
   for (fs::path& backup : listBackups(folder, statePath, files)) {
-    const std::optional<ParsedBackupName> parsed = parseBackupName(utf8(backup.filename()), name);
+    const std::optional<ParsedBackupName> parsed =
+        parseBackupName(utf8Text(backup.filename()), name);
     if (!parsed) continue;
     std::error_code error;
     const std::uintmax_t size = fs::file_size(backup, error);

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "path_text.h"
+
 namespace varnok {
 
 namespace {
@@ -17,11 +19,6 @@ constexpr std::string_view PartialSuffix = ".partial";
 constexpr std::size_t StampLength = 25;
 constexpr std::size_t HashLength = 6;
 constexpr std::size_t RandomHexLength = 8;
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 // Two states of one name in two folders get different names: the hash tells their paths apart.
 std::string pathHash(const fs::path& resolvedPath) {
@@ -38,7 +35,7 @@ std::string pathHash(const fs::path& resolvedPath) {
 // A backup folder may be carried to Windows, which holds none of these in a name; a name too long
 // for a backup's is cut, never inside a UTF-8 character, and the hash still tells it apart.
 std::string portableName(const fs::path& resolvedPath) {
-  std::string name = utf8(resolvedPath.filename());
+  std::string name = utf8Text(resolvedPath.filename());
   for (char& c : name)
     if (static_cast<unsigned char>(c) < 0x20 ||
         std::string_view("<>:\"/\\|?*").find(c) != std::string_view::npos)

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "backup_names.h"
+#include "path_text.h"
 #include "state_fingerprint.h"
 #include "thousands.h"
 
@@ -18,15 +19,6 @@ namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
-
-fs::path fromUtf8(const std::string& text) {
-  return fs::path(std::u8string(text.begin(), text.end()));
-}
 
 std::string writtenReason(const std::error_code& code) {
   return "the backup could not be written (" + reasonText(code) + ")";
@@ -57,7 +49,7 @@ std::vector<FoundBackup> backupsIn(const std::vector<fs::path>& entries, const f
                                    const BackupName& name) {
   std::vector<FoundBackup> found;
   for (const fs::path& entry : entries)
-    if (const auto parsed = parseBackupName(utf8(entry), name))
+    if (const auto parsed = parseBackupName(utf8Text(entry), name))
       found.push_back({*parsed, folder / entry});
   // The first copy came before any other, whatever time a clock set back gave the later ones.
   std::sort(found.begin(), found.end(), [](const FoundBackup& a, const FoundBackup& b) {
@@ -85,7 +77,7 @@ void prune(BackupFiles& files, const std::vector<FoundBackup>& before) {
 }  // namespace
 
 BackupError::BackupError(fs::path state, fs::path folder, std::error_code code, std::string reason)
-    : std::runtime_error("No backup of \"" + utf8(state) + "\" could be made: " + reason + "."),
+    : std::runtime_error("No backup of \"" + utf8Text(state) + "\" could be made: " + reason + "."),
       m_state(std::move(state)),
       m_folder(std::move(folder)),
       m_code(code),
@@ -103,7 +95,7 @@ std::vector<fs::path> listBackups(const fs::path& folder, const fs::path& stateP
 
 bool isFirstCopy(const fs::path& backup, const fs::path& statePath, BackupFiles& files) {
   const auto parsed =
-      parseBackupName(utf8(backup.filename()), BackupName::of(resolved(statePath, files)));
+      parseBackupName(utf8Text(backup.filename()), BackupName::of(resolved(statePath, files)));
   return parsed && parsed->firstCopy;
 }
 
@@ -212,7 +204,7 @@ fs::path StateBackups::copy(const fs::path& statePath, const Fill& fill) {
     fail(code, "the backup folder could not be read (" + reasonText(code) + ")");
   std::vector<FoundBackup> backups = backupsIn(entries, m_folder, name);
   for (const fs::path& entry : entries)
-    if (name.isPartial(utf8(entry))) m_files->remove(m_folder / entry);
+    if (name.isPartial(utf8Text(entry))) m_files->remove(m_folder / entry);
   // Known by its name, not its time: a clock set back would make a later copy look older.
   const bool firstCopy = backups.empty();
 
@@ -222,7 +214,7 @@ fs::path StateBackups::copy(const fs::path& statePath, const Fill& fill) {
   fs::path partial;
   std::unique_ptr<OpenFile> file;
   for (int attempt = 0; !file; ++attempt) {
-    partial = m_folder / fromUtf8(BackupName::partialName(stem, randomHex()));
+    partial = m_folder / fromUtf8Text(BackupName::partialName(stem, randomHex()));
     const std::error_code code = m_files->createNew(partial, file);
     if (code == std::errc::file_exists && attempt < 16) continue;
     if (code) fail(code, writtenReason(code));
@@ -238,7 +230,7 @@ fs::path StateBackups::copy(const fs::path& statePath, const Fill& fill) {
 
   // Up to a thousand backups of one state in one second; a name that is taken stays as it is.
   for (int clash = 1; clash <= 1000; ++clash) {
-    fs::path target = m_folder / fromUtf8(BackupName::fileName(stem, clash, firstCopy));
+    fs::path target = m_folder / fromUtf8Text(BackupName::fileName(stem, clash, firstCopy));
     const std::error_code code = m_files->renameNoReplace(partial, target);
     if (!code) {
       prune(*m_files, backups);

@@ -5,6 +5,7 @@
 #include <random>
 #include <utility>
 
+#include "path_text.h"
 #include "replace_platform.h"
 #include "state_file.h"
 #include "whole_state.h"
@@ -14,11 +15,6 @@ namespace varnok {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string utf8(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return {text.begin(), text.end()};
-}
 
 class SystemReplaceFiles final : public ReplaceFiles {
  public:
@@ -82,7 +78,7 @@ ReplaceFiles& systemReplaceFiles() {
 
 RestoreError::RestoreError(fs::path state, fs::path backup, std::error_code code,
                            std::string reason, bool stateReplaced)
-    : std::runtime_error("Could not put \"" + utf8(backup) + "\" back as \"" + utf8(state) +
+    : std::runtime_error("Could not put \"" + utf8Text(backup) + "\" back as \"" + utf8Text(state) +
                          "\": " + reason + "."),
       m_state(std::move(state)),
       m_backup(std::move(backup)),
