@@ -28,8 +28,8 @@ std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& pat
   return seen;
 }
 
-std::optional<StateFingerprint> readFingerprint(OpenFile& opened) {
-  OpenFile* const file = &opened;
+std::optional<StateFingerprint> readFingerprint(OpenFile& open) {
+  OpenFile* const file = &open;
   std::uint64_t length = 0;
   if (file->size(length)) return std::nullopt;
   std::array<std::uint8_t, FingerprintHeadLength> first{};
