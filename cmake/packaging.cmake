@@ -7,8 +7,9 @@ set(CPACK_PACKAGE_VENDOR "${VARNOK_VENDOR}")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
-"A small desktop editor for the party of the role-playing game Varnok, as the
-Genecyst emulator records it in a save state (*.gs0 to *.gs9). Each of the 30
+"A small desktop editor for the party of the role-playing game Varnok, as an
+emulator records it in a save state (Genecyst and its kin, RetroArch, BlastEm,
+Mednafen, Helios). Each of the 30
 characters has a page with its name, class, level, paired values, items, magic
 and ailments; the party's money can be set to its maximum. Only the party block
 and the money bytes are written back; every other byte of the state is kept.")

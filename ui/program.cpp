@@ -117,9 +117,10 @@ struct Options {
     parser.addOption(version);
     parser.addOption(backups);
     parser.addOption(restore);
-    parser.addPositionalArgument(QStringLiteral("file"),
-                                 QStringLiteral("The state file to open (*.gs0 to *.gs9)."),
-                                 QStringLiteral("[file]"));
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("The state file to open (*.gs0 to *.gs9, *.state, *.mc0 to *.mc9, ...)."),
+        QStringLiteral("[file]"));
   }
 };
 
@@ -127,7 +128,9 @@ QString helpText(const std::filesystem::path& backups) {
   QCommandLineParser parser;
   const Options options(parser);
   parser.setApplicationDescription(
-      QStringLiteral("Edits the party of Varnok in a Genecyst emulator save state.\n\n"
+      QStringLiteral("Edits the party of Varnok in an emulator's save state: Genecyst and its kin, "
+                     "RetroArch,\n"
+                     "BlastEm, Mednafen, Helios.\n\n"
                      "Before its first save into a state in each run, the editor keeps a copy of "
                      "the state as it was in\n  %1\nTo restore one, close the emulator, then use "
                      "File, Backups in the window or --restore below;\nor copy the backup over "
