@@ -11,28 +11,9 @@
 #include "backups.h"
 #include "file_system.h"
 #include "state_fingerprint.h"
+#include "whole_file.h"
 
 namespace varnok {
-
-// What putting a whole file in a state's place needs of the system; tests put a failing one in.
-class ReplaceFiles {
- public:
-  virtual ~ReplaceFiles() = default;
-  // As BackupFiles::createNew: never opens a file that exists.
-  virtual std::error_code createNew(const std::filesystem::path& path,
-                                    std::unique_ptr<OpenFile>& file) = 0;
-  virtual std::error_code permissions(const std::filesystem::path& path,
-                                      std::filesystem::perms& perms) = 0;
-  virtual std::error_code setPermissions(const std::filesystem::path& path,
-                                         std::filesystem::perms perms) = 0;
-  // Gives from the name to, replacing what is there in one step.
-  virtual std::error_code replace(const std::filesystem::path& from,
-                                  const std::filesystem::path& to) = 0;
-  virtual std::error_code flushFolder(const std::filesystem::path& folder) = 0;
-  virtual std::error_code remove(const std::filesystem::path& path) = 0;
-};
-
-ReplaceFiles& systemReplaceFiles();
 
 // A state that could not be put back from a backup: which, why in one clause, and whether the
 // state's file was replaced all the same (the last step, the folder's flush, failed).
@@ -71,6 +52,6 @@ struct RestoreResult {
 RestoreResult restoreState(const std::filesystem::path& statePath,
                            const std::filesystem::path& backupPath, StateBackups& backups,
                            FileSystem& files = systemFileSystem(),
-                           ReplaceFiles& replaceFiles = systemReplaceFiles());
+                           ReplacementFiles& replacements = systemReplacementFiles());
 
 }  // namespace varnok

@@ -44,7 +44,7 @@ class frmEditor : public QMainWindow {
   }
   // Tests put a file layer with faults in; the window keeps only a reference.
   void setFileSystem(FileSystem& files);
-  void setReplaceFiles(ReplaceFiles& files) { m_replaceFiles = &files; }
+  void setReplaceFiles(ReplacementFiles& files) { m_replaceFiles = &files; }
 
   // The Load command with path taken as chosen in the dialog: a state named on the command line or
   // dropped on the window is loaded here, by the name exactly as it came.
@@ -82,7 +82,7 @@ class frmEditor : public QMainWindow {
   EditorState& m_state;
   QtStateFileHost m_host;
   FileSystem* m_files = &systemFileSystem();
-  ReplaceFiles* m_replaceFiles = &systemReplaceFiles();
+  ReplacementFiles* m_replaceFiles = &systemReplacementFiles();
   std::unique_ptr<UserMessages> m_messages;
   // Made at the first save: finding the data folder would cost the start for nothing.
   std::optional<StateBackups> m_backups;

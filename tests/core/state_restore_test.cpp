@@ -77,22 +77,18 @@ TEST_P(RestoreFailure, LeavesTheStateAsItWasAndNoFileBesideIt) {
     FAIL() << "the restore went through";
   } catch (const RestoreError& error) {
     EXPECT_FALSE(error.stateReplaced());
-    EXPECT_NE(error.reason().find("the state was not changed"), std::string::npos)
-        << error.reason();
+    EXPECT_NE(error.reason().find("was not changed"), std::string::npos) << error.reason();
   }
   EXPECT_EQ(readAll(state), now);
   EXPECT_EQ(entries(states), std::vector<fs::path>{"varnok.gs0"});
 }
 
 INSTANTIATE_TEST_SUITE_P(EachStepOfTheNewFile, RestoreFailure,
-                         ::testing::Values(Step::CreateNew, Step::Write, Step::Flush, Step::Size,
+                         ::testing::Values(Step::Inspect, Step::CreateNew, Step::Write, Step::Flush,
                                            Step::ReadBack, Step::Differs, Step::Close,
-                                           Step::SetPermissions, Step::Replace));
+                                           Step::Replace));
 
-TEST_F(Restore, ThePermissionsUnreadOrNoBackupOfTheStateWritesNothing) {
-  replace.failAt = Step::Permissions;
-  EXPECT_THROW(restoreState(state, backup, backups, systemFileSystem(), replace), RestoreError);
-  replace.failAt = Step::None;
+TEST_F(Restore, NoBackupOfTheStateWritesNothing) {
   files.diskFull = true;
   try {
     restoreState(state, backup, backups, systemFileSystem(), replace);

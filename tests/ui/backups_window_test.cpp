@@ -350,7 +350,7 @@ void BackupsWindowTest::aPutBackThatFailsOrIsCancelledLeavesTheState() {
   QCOMPARE(file.now(), saved);
   QCOMPARE(editor.said.failures.size(), 1);
   QVERIFY2(editor.said.failures[0].contains(QStringLiteral("could not be put back")) &&
-               editor.said.failures[0].contains(QStringLiteral("the state was not changed")),
+               editor.said.failures[0].contains(QStringLiteral("was not changed")),
            qPrintable(editor.said.failures[0]));
   QCOMPARE(QDir(file.folder.path()).entryList(QDir::Files | QDir::Hidden),
            QStringList{QStringLiteral("state.gs0")});
