@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "core/temp_state_file.h"
+#include "savestate/backups.h"
 #include "savestate/formats/state_formats.h"
 #include "savestate/party_block.h"
 #include "savestate/state_file.h"
+#include "savestate/state_fingerprint.h"
+#include "savestate/state_saving.h"
 
 namespace varnok::testing {
 namespace {
@@ -145,6 +148,38 @@ INSTANTIATE_TEST_SUITE_P(Emulators, CompressedStateFiles,
                              name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
                            return name;
                          });
+
+// The window's save of a compressed state: the backup holds the file as it was, a second save
+// copies nothing, and the follow of the file is told what the new file holds.
+TEST(CompressedStateSaving, CopiesTheStateOnceAndTellsTheFollowWhatItLeft) {
+  TempFolder folder;
+  const Bytes original = readAll(fs::path(VARNOK_REAL_STATES) / "retroarch-gpgx-compressed.state");
+  const fs::path path = folder.file("game.state", original);
+  StateBackups backups(folder.path() / "backups");
+  StateSaving saving(backups);
+  class Answers final : public SaveHost {
+   public:
+    bool saveWithoutBackup(const BackupError&) override { return false; }
+  } host;
+  EditorState state;
+  LoadState(state, path);
+  state.Party[2].Level = 0x33;
+  const SaveResult first = saving.save(state, path, IfChangedOnDisk::Refuse, host);
+  ASSERT_EQ(first.outcome, SaveOutcome::Saved);
+  const std::vector<fs::path> copies = listBackups(backups.folder(), path);
+  ASSERT_EQ(copies.size(), 1u);
+  EXPECT_EQ(readAll(copies.front()), original);
+  ASSERT_TRUE(first.left);
+  EXPECT_EQ(readFingerprint(path), first.left);
+
+  state.Party[2].Level = 0x34;
+  ASSERT_EQ(saving.save(state, path, IfChangedOnDisk::Refuse, host).outcome, SaveOutcome::Saved);
+  EXPECT_EQ(listBackups(backups.folder(), path).size(), 1u);
+  EXPECT_EQ(decoded(readAll(path))
+                .content[stateRange(decoded(original).ram, PartyRegion).offset +
+                         (2 - 1) * RecordSize + (11 ^ 1)],
+            0x34);
+}
 
 }  // namespace
 }  // namespace varnok::testing
