@@ -6,7 +6,7 @@
 
         .text
 | The 68000's vectors: the stack's top, then where to start. Every other exception idles too.
-        .long   0x00FFFE00              | stack below the last 512 bytes of RAM, clear of the money
+        .long   0x00FFFE00              | the stack, clear of the party and the money
         .long   start
         .rept   62
         .long   idle
@@ -19,7 +19,7 @@
         .ascii  "VARNOK ROUND TRIP                               "
         .ascii  "VARNOK ROUND TRIP                               "
         .ascii  "GM 00000000-00"
-        .word   0                       | checksum: nothing here checks it
+        .word   0                       | checksum: neither emulator checks it
         .ascii  "J               "
         .long   0, rom_end - 1          | ROM
         .long   0x00FF0000, 0x00FFFFFF  | RAM
