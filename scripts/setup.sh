@@ -25,6 +25,9 @@
 #   source scripts/setup.sh orca      also listen to the editor in the Orca screen reader
 #                                     (listen-orca.sh): Orca, speech-dispatcher, the AT-SPI bus,
 #                                     D-Bus, Xvfb and xdotool
+#   source scripts/setup.sh roundtrip also run the emulator round trip (roundtrip.sh): the 68000
+#                                     assembler and linker for its ROM, BlastEm, Mednafen, Xvfb
+#                                     and xdotool
 # With no purpose named it installs the test set, everything building and testing need.
 # Installs only what is missing. On a system without apt-get it installs nothing: it looks for
 # the tools and libraries instead, goes on when they are there and names what is missing.
@@ -47,8 +50,9 @@ case "$setup_purpose" in
                             libz-mingw-w64-dev wine64 dpkg-dev qt6-base-dev-tools perl xz-utils
                             locales nsis 7zip xvfb xdotool) ;;
   orca) setup_packages+=(orca speech-dispatcher at-spi2-core dbus-bin dbus-daemon xvfb xdotool) ;;
+  roundtrip) setup_packages+=(binutils-m68k-linux-gnu blastem mednafen xvfb xdotool) ;;
   *) echo "usage: source scripts/setup.sh" \
-       "run|test|package|check|bench|portable|style|windows|orca" >&2
+       "run|test|package|check|bench|portable|style|windows|orca|roundtrip" >&2
      exit 2 ;;
 esac
 
@@ -111,6 +115,10 @@ setup_check_without_apt() {
     orca)
       for tool in orca speech-dispatcher dbus-run-session Xvfb xdotool; do
         command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
+      done ;;
+    roundtrip)
+      for tool in m68k-linux-gnu-as m68k-linux-gnu-ld blastem mednafen script Xvfb xdotool; do
+        PATH=$PATH:/usr/games command -v "$tool" >/dev/null 2>&1 || missing+=("$tool")
       done ;;
     windows)
       # Debian's own Qt source is what the Windows build starts from.
