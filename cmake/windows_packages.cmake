@@ -30,11 +30,19 @@ set(CPACK_VARNOK_COPYRIGHT "${VARNOK_COPYRIGHT}")
 set(CPACK_VARNOK_PROG_ID VarnokSaveStateEditor.State)
 set(CPACK_VARNOK_STATE_TYPE "Genecyst save state")
 set(CPACK_VARNOK_STATE_EXTENSIONS .gs0 .gs1 .gs2 .gs3 .gs4 .gs5 .gs6 .gs7 .gs8 .gs9)
+# Other emulators' names, which their own programs own: the editor only joins "Open with".
+set(CPACK_VARNOK_OPEN_WITH_EXTENSIONS .gst .state .mc0 .mc1 .mc2 .mc3 .mc4 .mc5 .mc6 .mc7 .mc8
+    .mc9)
 set(CPACK_VARNOK_REGISTER_EXTENSIONS "")
 set(CPACK_VARNOK_UNREGISTER_EXTENSIONS "")
 foreach(extension IN LISTS CPACK_VARNOK_STATE_EXTENSIONS)
   string(APPEND CPACK_VARNOK_REGISTER_EXTENSIONS
          "  !insertmacro RegisterStateExtension ${extension}\n")
+endforeach()
+foreach(extension IN LISTS CPACK_VARNOK_OPEN_WITH_EXTENSIONS)
+  string(APPEND CPACK_VARNOK_REGISTER_EXTENSIONS "  !insertmacro OfferForExtension ${extension}\n")
+endforeach()
+foreach(extension IN LISTS CPACK_VARNOK_STATE_EXTENSIONS CPACK_VARNOK_OPEN_WITH_EXTENSIONS)
   string(APPEND CPACK_VARNOK_UNREGISTER_EXTENSIONS
          "  !insertmacro UnregisterStateExtension ${extension}\n")
 endforeach()

@@ -19,6 +19,7 @@ app_id=
 icon_sizes=()
 mime_type=
 mime_icon=
+emulator_mime_type=
 # shellcheck source=/dev/null
 source build/release/project_facts.sh
 
@@ -72,8 +73,8 @@ dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/applications/$app_id.deskt
   fail "the Debian package's launcher entry does not start /usr/bin/varnok-editor with the file"
 tar -xzOf "$tgz" --wildcards "*/share/applications/$app_id.desktop" |
   grep -qx "Exec=varnok-editor %f" || fail "the tar archive's launcher entry does not start varnok-editor"
-grep -qx "MimeType=$mime_type;" "$prefix/share/applications/$app_id.desktop" ||
-  fail "the launcher entry does not open $mime_type"
+grep -qx "MimeType=$mime_type;$emulator_mime_type;" "$prefix/share/applications/$app_id.desktop" ||
+  fail "the launcher entry does not open $mime_type and $emulator_mime_type"
 
 step "appstreamcli validate --no-net"
 appstreamcli validate --no-net "$prefix/share/metainfo/$app_id.metainfo.xml" ||
@@ -85,7 +86,10 @@ XDG_DATA_DIRS=$prefix/share update-mime-database "$prefix/share/mime" || fail "u
 for n in 0 1 2 3 4 5 6 7 8 9; do
   grep -q "^[0-9]*:$mime_type:\*\.gs$n\$" "$prefix/share/mime/globs2" ||
     fail "*.gs$n is not a $mime_type"
+  grep -q "^[0-9]*:$emulator_mime_type:\*\.mc$n\$" "$prefix/share/mime/globs2" ||
+    fail "*.mc$n is not a $emulator_mime_type"
 done
+grep -q "^[0-9]*:$mime_type:\*\.gst\$" "$prefix/share/mime/globs2" || fail "*.gst is not a $mime_type"
 
 step "the ~/.local route, with a HOME of its own"
 # As the README gives it: install under ~/.local, make the file type and the launcher known, then
@@ -108,6 +112,16 @@ failures_before=$failures
     fail "gio info does not give $mime_type for a state: $(gio info -a standard::content-type "$state")"
   default=$(xdg-mime query default "$mime_type")
   [ "$default" = "$app_id.desktop" ] || fail "xdg-mime names '$default' to open $mime_type"
+  # A RetroArch state's name says nothing: its first bytes do.
+  retroarch="$home/slot.state"
+  cp tests/data/realstates/retroarch-gpgx-compressed.state "$retroarch"
+  gio info -a standard::content-type "$retroarch" |
+    grep -q "content-type: $emulator_mime_type\$" ||
+    fail "gio info does not give $emulator_mime_type for a RetroArch state: $(
+      gio info -a standard::content-type "$retroarch")"
+  emulator_default=$(xdg-mime query default "$emulator_mime_type")
+  [ "$emulator_default" = "$app_id.desktop" ] ||
+    fail "xdg-mime names '$emulator_default' to open $emulator_mime_type"
   QT_QPA_PLATFORM=offscreen gio launch "$HOME/.local/share/applications/$app_id.desktop" "$state" ||
     fail "gio launch cannot start the launcher entry"
   # The started program is known by its command line: the installed program and the state.

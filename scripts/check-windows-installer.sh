@@ -151,6 +151,12 @@ for n in 0 1 2 3 4 5 6 7 8 9; do
 done
 [ "$(default_of .gs0)" = '@="VarnokSaveStateEditor.State"' ] ||
   fail "the editor is not .gs0's program"
+# Other emulators' names: under Open with only, never their default.
+for extension in .gst .state .mc0 .mc9; do
+  values_of "$extension\\OpenWithProgids" | grep -qF '"VarnokSaveStateEditor.State"=""' ||
+    fail "$extension does not list the editor under Open with"
+  [ -z "$(default_of "$extension")" ] || fail "the installer took $extension for the editor"
+done
 [ -z "$(default_of .gs1)" ] || fail "the installer took .gs1, which the machine's emulator owns"
 for n in 2 3; do
   [ "$(default_of ".gs$n")" = '@="OtherEmulator.State"' ] ||
