@@ -422,6 +422,79 @@ Step deflateChunks() {
   }};
 }
 
+// A copy of RetroArch's 1 MB compressed state the loads and saves may use.
+const std::filesystem::path& compressedCopy() {
+  static const std::filesystem::path path = [] {
+    const auto copy = std::filesystem::path(folder().path().toStdString()) / "game.state";
+    std::filesystem::copy_file(
+        std::filesystem::path(VARNOK_REAL_STATES) / "retroarch-gpgx-compressed.state", copy);
+    return copy;
+  }();
+  return path;
+}
+
+Step loadCompressed() {
+  return {[](int) {
+    EditorState state;
+    LoadState(state, compressedCopy());
+    benchmark::DoNotOptimize(state);
+  }};
+}
+
+// The least a load of it can do: open, read it whole, close, and zlib's inflate of its chunks.
+Step readAndInflate() {
+  const Step inflate = inflateChunks();
+  return {[inflate](int i) {
+    static std::vector<std::uint8_t> bytes(compressedState().file.size());
+    std::unique_ptr<OpenFile> file;
+    systemFileSystem().open(compressedCopy(), OpenMode::Read, file);
+    std::size_t got = 0;
+    file->readAt(0, bytes, got);
+    file->close();
+    inflate.run(i);
+  }};
+}
+
+EditorState& compressedLoaded() {
+  static EditorState state = [] {
+    EditorState loaded;
+    LoadState(loaded, compressedCopy());
+    return loaded;
+  }();
+  return state;
+}
+
+// A save writes a whole new file, flushed: the one place a flush is part of the figure, on both
+// sides.
+Step saveCompressed() {
+  return {[](int) { SaveState(compressedLoaded(), compressedCopy()); }};
+}
+
+// The least a save of it can do: read it whole, inflate and deflate its chunks with zlib, write
+// the new file beside it in one write, flush it, and rename it over the state.
+Step rewriteCompressed() {
+  const Step inflate = inflateChunks();
+  const Step deflate = deflateChunks();
+  return {[inflate, deflate](int i) {
+    static std::vector<std::uint8_t> bytes(compressedState().file.size());
+    std::unique_ptr<OpenFile> file;
+    systemFileSystem().open(compressedCopy(), OpenMode::Read, file);
+    std::size_t got = 0;
+    file->readAt(0, bytes, got);
+    file->close();
+    inflate.run(i);
+    deflate.run(i);
+    const auto fresh = compressedCopy().parent_path() / "game.state.new";
+    std::unique_ptr<OpenFile> created;
+    createNewSystemFile(fresh, created);
+    std::size_t put = 0;
+    created->writeAt(0, bytes, put);
+    created->flush();
+    created->close();
+    std::filesystem::rename(fresh, compressedCopy());
+  }};
+}
+
 struct Figure {
   const char* name;
   std::function<Step()> measured;
@@ -452,6 +525,8 @@ const std::vector<Figure>& figures() {
       {"encode_block", encode, copyBlock},
       {"decode_rzip_1mb", decodeRzip, inflateChunks},
       {"encode_rzip_1mb", encodeRzip, deflateChunks},
+      {"load_rzip_1mb", loadCompressed, readAndInflate},
+      {"save_rzip_1mb", saveCompressed, rewriteCompressed},
   };
   return list;
 }
