@@ -11,6 +11,7 @@
 // Runs on the offscreen platform unless QT_QPA_PLATFORM says otherwise.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -495,6 +496,76 @@ Step rewriteCompressed() {
   }};
 }
 
+// A copy of RetroArch's uncompressed 1 MB state, which a save writes in place inside its MEM
+// block: the party lies 59,424 bytes in, found by walking the blocks.
+const std::filesystem::path& inPlaceCopy() {
+  static const std::filesystem::path path = [] {
+    const auto copy = std::filesystem::path(folder().path().toStdString()) / "slot.state";
+    std::filesystem::copy_file(std::filesystem::path(VARNOK_REAL_STATES) / "retroarch-gpgx.state",
+                               copy);
+    return copy;
+  }();
+  return path;
+}
+constexpr std::uint64_t InPlacePartyAt = 59'424;
+
+Step loadInPlace() {
+  return {[](int) {
+    EditorState state;
+    LoadState(state, inPlaceCopy());
+    benchmark::DoNotOptimize(state);
+  }};
+}
+
+// The least a load of it can do that knows where the party lies: open, read the header, read the
+// party, close.
+Step readHeaderAndParty() {
+  return {[](int) {
+    static std::array<std::uint8_t, 64> header;
+    static PartyBlockBytes block;
+    std::unique_ptr<OpenFile> file;
+    systemFileSystem().open(inPlaceCopy(), OpenMode::Read, file);
+    std::size_t got = 0;
+    file->readAt(0, header, got);
+    file->readAt(InPlacePartyAt, block, got);
+    file->close();
+    benchmark::DoNotOptimize(block);
+  }};
+}
+
+EditorState& inPlaceLoaded() {
+  static EditorState state = [] {
+    EditorState loaded;
+    LoadState(loaded, inPlaceCopy());
+    return loaded;
+  }();
+  return state;
+}
+
+Step saveInPlace() {
+  return {[](int) {
+    SaveState(inPlaceLoaded(), inPlaceCopy(), IfChangedOnDisk::Refuse, quietHost(), noFlush());
+  }};
+}
+
+// The least a save of it that can put the old bytes back can do: open, read the header and the
+// party, write the party, read it back, close.
+Step writePartyInPlace() {
+  return {[](int) {
+    static std::array<std::uint8_t, 64> header;
+    static PartyBlockBytes block;
+    std::unique_ptr<OpenFile> file;
+    noFlush().open(inPlaceCopy(), OpenMode::ReadWrite, file);
+    std::size_t done = 0;
+    file->readAt(0, header, done);
+    file->readAt(InPlacePartyAt, block, done);
+    file->writeAt(InPlacePartyAt, block, done);
+    file->readAt(InPlacePartyAt, block, done);
+    file->close();
+    benchmark::DoNotOptimize(block);
+  }};
+}
+
 struct Figure {
   const char* name;
   std::function<Step()> measured;
@@ -525,6 +596,8 @@ const std::vector<Figure>& figures() {
       {"encode_block", encode, copyBlock},
       {"decode_rzip_1mb", decodeRzip, inflateChunks},
       {"encode_rzip_1mb", encodeRzip, deflateChunks},
+      {"load_rastate_1mb", loadInPlace, readHeaderAndParty},
+      {"save_rastate_1mb", saveInPlace, writePartyInPlace},
       {"load_rzip_1mb", loadCompressed, readAndInflate},
       {"save_rzip_1mb", saveCompressed, rewriteCompressed},
   };

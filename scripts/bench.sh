@@ -15,7 +15,7 @@
 #     in process, under callgrind: tab_switch_setters, tab_switch_repaint, tab_switch_row_repaint,
 #       setters_vs_widgets, repaint_vs_widgets, row_repaint_vs_widgets, key_in_box,
 #       load_show_repaint, load_state, save_state, decode_block, encode_block, decode_rzip_1mb,
-#       encode_rzip_1mb, load_rzip_1mb, save_rzip_1mb
+#       encode_rzip_1mb, load_rastate_1mb, save_rastate_1mb, load_rzip_1mb, save_rzip_1mb
 #     load_save_calls (strace); save_with_backup, first_save_ever, large_save, idle
 #     (bench/save-and-idle.sh); follow; dialog; start_offscreen, start_xvfb
 set -euo pipefail
