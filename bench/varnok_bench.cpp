@@ -73,6 +73,13 @@ const QTemporaryDir& folder() {
   return dir;
 }
 
+// A copy of one of the states the emulators wrote, in the bench's own folder.
+std::filesystem::path copyOfRealState(const char* name) {
+  const auto copy = std::filesystem::path(folder().path().toStdString()) / name;
+  std::filesystem::copy_file(std::filesystem::path(VARNOK_REAL_STATES) / name, copy);
+  return copy;
+}
+
 // A copy of the demo state the loads and saves may use.
 const std::filesystem::path& stateCopy() {
   static const std::filesystem::path path = [] {
@@ -272,13 +279,18 @@ Step loadShowRepaint() {
   }};
 }
 
-Step loadState() {
-  return {[](int) {
+using StateCopy = const std::filesystem::path& (*)();
+
+// A load of a copy of a state, as the Load command makes it.
+Step loadOf(StateCopy copy) {
+  return {[copy](int) {
     EditorState state;
-    LoadState(state, stateCopy());
+    LoadState(state, copy());
     benchmark::DoNotOptimize(state);
   }};
 }
+
+Step loadState() { return loadOf(stateCopy); }
 
 // The least a load can do: open, read from the first byte (the header) through the block, close.
 Step readBlockOnly() {
@@ -293,14 +305,17 @@ Step readBlockOnly() {
   }};
 }
 
-EditorState& savedState() {
-  static EditorState state = [] {
-    EditorState loaded;
-    LoadState(loaded, stateCopy());
-    return loaded;
-  }();
+// The party loaded once from a copy of a state, for the saves into it.
+EditorState& loadedOnce(StateCopy copy) {
+  static std::map<StateCopy, EditorState> loaded;
+  const auto found = loaded.find(copy);
+  if (found != loaded.end()) return found->second;
+  EditorState& state = loaded[copy];
+  LoadState(state, copy());
   return state;
 }
+
+EditorState& savedState() { return loadedOnce(stateCopy); }
 
 Step saveState() {
   return {[](int) {
@@ -425,21 +440,8 @@ Step deflateChunks() {
 
 // A copy of RetroArch's 1 MB compressed state the loads and saves may use.
 const std::filesystem::path& compressedCopy() {
-  static const std::filesystem::path path = [] {
-    const auto copy = std::filesystem::path(folder().path().toStdString()) / "game.state";
-    std::filesystem::copy_file(
-        std::filesystem::path(VARNOK_REAL_STATES) / "retroarch-gpgx-compressed.state", copy);
-    return copy;
-  }();
+  static const std::filesystem::path path = copyOfRealState("retroarch-gpgx-compressed.state");
   return path;
-}
-
-Step loadCompressed() {
-  return {[](int) {
-    EditorState state;
-    LoadState(state, compressedCopy());
-    benchmark::DoNotOptimize(state);
-  }};
 }
 
 // The least a load of it can do: open, read it whole, close, and zlib's inflate of its chunks.
@@ -456,19 +458,10 @@ Step readAndInflate() {
   }};
 }
 
-EditorState& compressedLoaded() {
-  static EditorState state = [] {
-    EditorState loaded;
-    LoadState(loaded, compressedCopy());
-    return loaded;
-  }();
-  return state;
-}
-
 // A save writes a whole new file, flushed: the one place a flush is part of the figure, on both
 // sides.
 Step saveCompressed() {
-  return {[](int) { SaveState(compressedLoaded(), compressedCopy()); }};
+  return {[](int) { SaveState(loadedOnce(compressedCopy), compressedCopy()); }};
 }
 
 // The least a save of it can do: read it whole, inflate and deflate its chunks with zlib, write
@@ -499,23 +492,10 @@ Step rewriteCompressed() {
 // A copy of RetroArch's uncompressed 1 MB state, which a save writes in place inside its MEM
 // block: the party lies 59,424 bytes in, found by walking the blocks.
 const std::filesystem::path& inPlaceCopy() {
-  static const std::filesystem::path path = [] {
-    const auto copy = std::filesystem::path(folder().path().toStdString()) / "slot.state";
-    std::filesystem::copy_file(std::filesystem::path(VARNOK_REAL_STATES) / "retroarch-gpgx.state",
-                               copy);
-    return copy;
-  }();
+  static const std::filesystem::path path = copyOfRealState("retroarch-gpgx.state");
   return path;
 }
 constexpr std::uint64_t InPlacePartyAt = 59'424;
-
-Step loadInPlace() {
-  return {[](int) {
-    EditorState state;
-    LoadState(state, inPlaceCopy());
-    benchmark::DoNotOptimize(state);
-  }};
-}
 
 // The least a load of it can do that knows where the party lies: open, read the header, read the
 // party, close.
@@ -533,18 +513,10 @@ Step readHeaderAndParty() {
   }};
 }
 
-EditorState& inPlaceLoaded() {
-  static EditorState state = [] {
-    EditorState loaded;
-    LoadState(loaded, inPlaceCopy());
-    return loaded;
-  }();
-  return state;
-}
-
 Step saveInPlace() {
   return {[](int) {
-    SaveState(inPlaceLoaded(), inPlaceCopy(), IfChangedOnDisk::Refuse, quietHost(), noFlush());
+    SaveState(loadedOnce(inPlaceCopy), inPlaceCopy(), IfChangedOnDisk::Refuse, quietHost(),
+              noFlush());
   }};
 }
 
@@ -596,9 +568,9 @@ const std::vector<Figure>& figures() {
       {"encode_block", encode, copyBlock},
       {"decode_rzip_1mb", decodeRzip, inflateChunks},
       {"encode_rzip_1mb", encodeRzip, deflateChunks},
-      {"load_rastate_1mb", loadInPlace, readHeaderAndParty},
+      {"load_rastate_1mb", [] { return loadOf(inPlaceCopy); }, readHeaderAndParty},
       {"save_rastate_1mb", saveInPlace, writePartyInPlace},
-      {"load_rzip_1mb", loadCompressed, readAndInflate},
+      {"load_rzip_1mb", [] { return loadOf(compressedCopy); }, readAndInflate},
       {"save_rzip_1mb", saveCompressed, rewriteCompressed},
   };
   return list;

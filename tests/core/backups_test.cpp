@@ -14,6 +14,7 @@
 #include "savestate/state_layout.h"
 #include "savestate/state_saving.h"
 #include "support/backup_faults.h"
+#include "support/counted_reads.h"
 #include "support/forwarding_file.h"
 
 namespace varnok::testing {
@@ -437,35 +438,6 @@ TEST_F(Backups, AStateThatKeepsChangingLengthIsRefusedWithNothingWritten) {
   EXPECT_EQ(readAll(path), original);
   EXPECT_EQ(listBackups(folder, path, files), std::vector<fs::path>{});
 }
-
-// The system's files, with the bytes read counted.
-class CountedReads final : public FileSystem {
- public:
-  std::uint64_t bytesRead = 0;
-  std::error_code open(const fs::path& path, OpenMode mode,
-                       std::unique_ptr<OpenFile>& file) override {
-    std::unique_ptr<OpenFile> real;
-    if (const std::error_code code = systemFileSystem().open(path, mode, real)) return code;
-    file = std::make_unique<Counted>(std::move(real), bytesRead);
-    return {};
-  }
-
- private:
-  class Counted final : public ForwardingFile {
-   public:
-    Counted(std::unique_ptr<OpenFile> real, std::uint64_t& count)
-        : ForwardingFile(std::move(real)), m_count(count) {}
-    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                           std::size_t& got) override {
-      const std::error_code code = ForwardingFile::readAt(offset, buffer, got);
-      m_count += got;
-      return code;
-    }
-
-   private:
-    std::uint64_t& m_count;
-  };
-};
 
 // A state too long to compare whole is copied from the file itself and known by its stamp: no save
 // reads it whole, and a write of another program, which changes the stamp, is copied first.

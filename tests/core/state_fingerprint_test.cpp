@@ -14,47 +14,11 @@
 #include "savestate/state_file.h"
 #include "savestate/state_fingerprint.h"
 #include "savestate/state_layout.h"
+#include "support/counted_reads.h"
 #include "support/test_names.h"
 
 namespace varnok::testing {
 namespace {
-
-// The system's files, with every byte read counted.
-class CountedReads final : public FileSystem {
- public:
-  std::uint64_t bytesRead = 0;
-  std::error_code open(const std::filesystem::path& path, OpenMode mode,
-                       std::unique_ptr<OpenFile>& file) override {
-    std::unique_ptr<OpenFile> real;
-    if (const std::error_code code = systemFileSystem().open(path, mode, real)) return code;
-    file = std::make_unique<Counted>(std::move(real), bytesRead);
-    return {};
-  }
-
- private:
-  class Counted final : public OpenFile {
-   public:
-    Counted(std::unique_ptr<OpenFile> real, std::uint64_t& read)
-        : m_real(std::move(real)), m_read(read) {}
-    std::error_code size(std::uint64_t& bytes) override { return m_real->size(bytes); }
-    std::error_code readAt(std::uint64_t offset, std::span<std::uint8_t> buffer,
-                           std::size_t& got) override {
-      const std::error_code code = m_real->readAt(offset, buffer, got);
-      m_read += got;
-      return code;
-    }
-    std::error_code writeAt(std::uint64_t offset, std::span<const std::uint8_t> data,
-                            std::size_t& written) override {
-      return m_real->writeAt(offset, data, written);
-    }
-    std::error_code flush() override { return m_real->flush(); }
-    std::error_code close() override { return m_real->close(); }
-
-   private:
-    std::unique_ptr<OpenFile> m_real;
-    std::uint64_t& m_read;
-  };
-};
 
 struct Change {
   const char* what;
