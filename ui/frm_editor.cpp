@@ -257,17 +257,22 @@ void frmEditor::tbsOptionsClick() {
 
 void frmEditor::mnuFileLoadClick() {
   if (!m_dialog->ShowOpen()) return;  // cancelled: nothing changes
+  m_curFile = m_dialog->chosenPath();
+  m_curFileMayBeMisnamed = m_dialog->choiceMayMisnameTheFile();
   loadChosenFile();
 }
 
 void frmEditor::LoadFile(const std::filesystem::path& path) {
+  // The dialog opens on it next time, as on a file chosen in it.
   m_dialog->choose(path);
+  m_curFile = path;
+  m_curFileMayBeMisnamed = false;
   loadChosenFile();
 }
 
 FailureText frmEditor::describeLoadFailure(const StateFileError& error) const {
   FailureText text = describe(error);
-  if (error.code() == std::errc::no_such_file_or_directory && m_dialog->choiceMayMisnameTheFile())
+  if (error.code() == std::errc::no_such_file_or_directory && m_curFileMayBeMisnamed)
     text.reason = QStringLiteral(
         "The file's name is not valid UTF-8, and the Load dialog cannot pass such a name on; "
         "rename it, or open it from the command line or by dropping it on the window.");
@@ -284,7 +289,7 @@ void frmEditor::loadChosenFile() {
   if (m_backups) m_backups->forgetAll();
   StateFingerprint loaded;
   try {
-    LoadState(m_state, m_dialog->chosenPath(), m_host, *m_files, &loaded);
+    LoadState(m_state, m_curFile, m_host, *m_files, &loaded);
   } catch (const StateFileError& error) {
     failure = describeLoadFailure(error);
     if (m_state.LastRead)
@@ -333,8 +338,8 @@ void frmEditor::mnuFileSaveClick() {
   std::filesystem::path path;
   if (m_state.LastRead)
     path = m_state.LastRead->path;
-  else if (!m_dialog->FileName().isEmpty())
-    path = m_dialog->chosenPath();
+  else if (!m_curFile.empty())
+    path = m_curFile;
   else
     return;  // nothing was ever chosen: there is no file to save to
   // A save that went through tells the watcher what it left. A failure that was shown takes the

@@ -88,6 +88,11 @@ class frmEditor : public QMainWindow {
   std::optional<StateBackups> m_backups;
   std::optional<StateSaving> m_saving;
   OpenDialog* m_dialog = nullptr;
+  // The file the Load command, a drop or the command line chose last, as the system names it;
+  // Save goes there while no state has been read. A name that came through the dialog as text
+  // may not be the file's own (a name that is not UTF-8).
+  std::filesystem::path m_curFile;
+  bool m_curFileMayBeMisnamed = false;
   TabStrip* m_tbsOptions = nullptr;
   CharacterPage* m_picOptions = nullptr;
   QAction* m_mnuMoney = nullptr;
