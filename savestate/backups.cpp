@@ -249,7 +249,9 @@ void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t
   if (stamp && stamp->length > ComparedWholeUpTo) {
     expected->second = {{}, stamp};
   } else if (fileBytes.size() == (stamp ? stamp->length : fileBytes.size()) && !fileBytes.empty()) {
-    expected->second = {{fileBytes.begin(), fileBytes.end()}, std::nullopt};
+    // Into the memory already held: saves in a row ask the system for none.
+    expected->second.bytes.assign(fileBytes.begin(), fileBytes.end());
+    expected->second.stamp.reset();
   } else {
     m_expected.erase(expected);  // nothing known enough to spare the next save a copy
   }
