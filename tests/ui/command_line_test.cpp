@@ -233,7 +233,11 @@ void CommandLineTest::argumentsDecideWhatTheProgramDoes() {
       environment.remove(QLatin1String(name));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(VARNOK_EDITOR_PROGRAM), arguments);
-    QVERIFY(program.waitForFinished(30'000));
+    // Wine's server on a machine busy with every test at once can refuse a start now and then:
+    // the figure here is what the program prints, so a start that failed is made again, once.
+    if (!program.waitForStarted(30'000))
+      program.start(QStringLiteral(VARNOK_EDITOR_PROGRAM), arguments);
+    QVERIFY2(program.waitForFinished(30'000), qPrintable(program.errorString()));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), exitStatus);
     QCOMPARE(normalised(QString::fromLocal8Bit(program.readAllStandardOutput()),
