@@ -20,6 +20,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+std::string tooLargeReason(std::uint64_t length) {
+  return "the file is " + withThousands(length) + " bytes long, too large for a backup (at most " +
+         withThousands(MaxBackupBytes) + " bytes)";
+}
+
 std::string writtenReason(const std::error_code& code) {
   return "the backup could not be written (" + reasonText(code) + ")";
 }
@@ -117,10 +122,7 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, std::uint64_t lengt
     m_expected.erase(statePath);
     throw BackupError(statePath, m_folder, code, std::move(reason));
   };
-  if (length > MaxBackupBytes)
-    fail(BackupErrc::StateTooLarge, "the file is " + withThousands(length) +
-                                        " bytes long, too large for a backup (at most " +
-                                        withThousands(MaxBackupBytes) + " bytes)");
+  if (length > MaxBackupBytes) fail(BackupErrc::StateTooLarge, tooLargeReason(length));
   if (bytes.size() != length)
     fail(BackupErrc::StateReadShort, reasonText(BackupErrc::StateReadShort));
 
@@ -161,12 +163,8 @@ fs::path StateBackups::beforeSave(const fs::path& statePath, FileSystem& states,
                                   std::uint64_t length, const std::optional<FileStamp>& stamp,
                                   const StateFingerprint& seen) {
   m_expected.erase(statePath);
-  if (length > MaxBackupBytes) {
-    throw BackupError(statePath, m_folder, BackupErrc::StateTooLarge,
-                      "the file is " + withThousands(length) +
-                          " bytes long, too large for a backup (at most " +
-                          withThousands(MaxBackupBytes) + " bytes)");
-  }
+  if (length > MaxBackupBytes)
+    throw BackupError(statePath, m_folder, BackupErrc::StateTooLarge, tooLargeReason(length));
   fs::path made = copy(statePath, [&](OpenFile& file, const Discard& discard) {
     std::unique_ptr<OpenFile> state;
     if (const std::error_code code = states.open(statePath, OpenMode::Read, state))
@@ -248,7 +246,7 @@ void StateBackups::saved(const fs::path& statePath, std::span<const std::uint8_t
   if (expected == m_expected.end()) return;
   if (stamp && stamp->length > ComparedWholeUpTo) {
     expected->second = {{}, stamp};
-  } else if (fileBytes.size() == (stamp ? stamp->length : fileBytes.size()) && !fileBytes.empty()) {
+  } else if (!fileBytes.empty()) {
     // Into the memory already held: saves in a row ask the system for none.
     expected->second.bytes.assign(fileBytes.begin(), fileBytes.end());
     expected->second.stamp.reset();

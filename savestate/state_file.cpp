@@ -71,13 +71,6 @@ std::string messageFor(FileAction action, const std::filesystem::path& path,
   throw StateFileError(action, path, code, std::move(reason));
 }
 
-// A refusal of the formats is the load's or the save's refusal of the file; a system's reason
-// stays the system's.
-std::error_code stateFileCode(const std::error_code& code) {
-  return code.category() == formatCategory() ? std::error_code(StateFileErrc::NotGenecystState)
-                                             : code;
-}
-
 std::string tooShortReason(std::uint64_t length, std::uint64_t needed, const char* forWhat) {
   return "the file is " + withThousands(length) + " bytes long, but " + forWhat + " needs " +
          withThousands(needed) + " bytes";
@@ -541,6 +534,11 @@ class StateSave::Steps {
   bool m_writesMoney = false;
   MoneyBytes m_moneyBaseline{};
 };
+
+std::error_code stateFileCode(const std::error_code& code) {
+  return code.category() == formatCategory() ? std::error_code(StateFileErrc::NotGenecystState)
+                                             : code;
+}
 
 StateFileHost& quietHost() {
   static StateFileHost host;

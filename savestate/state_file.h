@@ -39,6 +39,9 @@ enum class StateFileErrc {
 };
 const std::error_category& stateFileCategory();
 std::error_code make_error_code(StateFileErrc e);
+// A refusal of the emulators' formats as a load or a save refuses the file; a system's reason
+// stays the system's.
+std::error_code stateFileCode(const std::error_code& code);
 
 enum class FileAction { Load, Save };
 

@@ -38,6 +38,6 @@ StateFingerprint fingerprintOf(std::uint64_t length, std::span<const std::uint8_
 std::optional<StateFingerprint> readFingerprint(const std::filesystem::path& path,
                                                 FileSystem& files = systemFileSystem());
 // The same, of a file open for reading, which stays open.
-std::optional<StateFingerprint> readFingerprint(OpenFile& open);
+std::optional<StateFingerprint> readFingerprint(OpenFile& file);
 
 }  // namespace varnok

@@ -53,7 +53,9 @@ SaveResult StateSaving::save(EditorState& state, const std::filesystem::path& pa
     };
     if (known) {
       writeAndTell(save, path, false);
-      return {SaveOutcome::Saved, save.fingerprint()};
+      SaveResult result{SaveOutcome::Saved, save.fingerprint()};
+      keepTheBuffer();
+      return result;
     }
 
     // A file that changed length while it was read is being written by another program: it is

@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "formats/refusal.h"
 #include "state_layout.h"
 
 #include <memory>
@@ -57,11 +56,7 @@ WholeState readWholeState(const std::filesystem::path& path, FileSystem& files) 
   const PartySearch search = findParty(state.bytes, got, *file);
   if (search.container != nullptr) {
     OpenedContainer opened = openContainer(*search.container, got, *file, state.bytes);
-    if (opened.code)
-      refuse(path,
-             opened.code.category() == formatCategory() ? StateFileErrc::NotGenecystState
-                                                        : opened.code,
-             opened.reason);
+    if (opened.code) refuse(path, stateFileCode(opened.code), opened.reason);
     state.bytes = std::move(opened.fileBytes);
     span = opened.span;
     held = span.size();
@@ -75,10 +70,7 @@ WholeState readWholeState(const std::filesystem::path& path, FileSystem& files) 
                 span.begin());
     toRamOrder(search.place->order, std::span(span).first(held));
   } else {
-    refuse(
-        path,
-        search.code.category() == formatCategory() ? StateFileErrc::NotGenecystState : search.code,
-        search.reason);
+    refuse(path, stateFileCode(search.code), search.reason);
   }
   if (const std::error_code code = file->close()) refuse(path, code);
   state.party =
